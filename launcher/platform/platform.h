@@ -1,0 +1,67 @@
+// The launcher's only door to the operating system. Two backends implement it:
+// windows.cpp (Win32, WinHTTP, CNG) and posix.cpp (Linux, libcurl, libcrypto).
+// Nothing here throws; failures come back as empty optionals or false.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// Environment variable, or nullopt when unset (an empty value is returned as "").
+std::optional<std::string> env(const char* name);
+
+// The per-user cache folder (LocalAppData on Windows, XDG cache on Linux); empty when unknown.
+fs::path userCacheDir();
+fs::path tempDir();
+
+// A file-system status query succeeds: exists, of any kind.
+bool exists(const fs::path& p);
+// Creates p and its missing parents (0755 where modes apply).
+bool makeDirs(const fs::path& p);
+std::optional<std::string> readFile(const fs::path& p);
+// Writes through a temporary file in the same folder, renamed into place (0644 where modes apply),
+// so a reader never sees a torn file.
+bool writeFileAtomic(const fs::path& p, std::string_view bytes);
+
+// A started child process; waiting is optional, the handle is released on destruction.
+class Process {
+public:
+    Process() = default;
+    Process(Process&&) noexcept;
+    Process& operator=(Process&&) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+    void wait();  // blocks until the child ends; result ignored
+    std::intptr_t native = -1;  // pid, or process HANDLE
+};
+
+// Starts exe directly (no shell) with args, no standard streams, inheriting environment and folder.
+std::optional<Process> start(const fs::path& exe, const std::vector<std::string>& args);
+// Looks name up on the executable search path.
+std::optional<fs::path> findOnPath(std::string_view name);
+// The system's own URL handler (rundll32 url.dll,FileProtocolHandler / xdg-open); not waited for.
+void openURL(const std::string& url);
+
+struct HttpReply {
+    int status = 0;    // final status after redirects; 0 when the exchange failed
+    std::string body;  // complete body, decoded; meaningful only when complete is true
+    bool complete = false;
+};
+// One GET with its own client: follows up to 10 redirects, limit covers the whole exchange.
+HttpReply httpsGet(const std::string& url, std::string_view userAgent, std::chrono::seconds limit);
+
+std::array<std::uint8_t, 20> sha1(std::string_view bytes);
+
+[[noreturn]] void exitNow();  // immediate exit with code 0, nothing flushed
+
+}  // namespace platform

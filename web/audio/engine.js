@@ -1,0 +1,1 @@
+// audio/engine.js: to be written.

@@ -1,0 +1,1 @@
+// audio/menu.js: to be written.

@@ -1,0 +1,1 @@
+// audio/scares.js: to be written.

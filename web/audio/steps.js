@@ -1,0 +1,1 @@
+// audio/steps.js: to be written.

@@ -1,0 +1,1 @@
+// core/boot.js: to be written.

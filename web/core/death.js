@@ -1,0 +1,1 @@
+// core/death.js: to be written.

@@ -1,0 +1,1 @@
+// core/errors.js: to be written.

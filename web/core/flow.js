@@ -1,0 +1,1 @@
+// core/flow.js: to be written.

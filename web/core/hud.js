@@ -1,0 +1,1 @@
+// core/hud.js: to be written.

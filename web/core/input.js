@@ -1,0 +1,1 @@
+// core/input.js: to be written.

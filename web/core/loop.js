@@ -1,0 +1,1 @@
+// core/loop.js: to be written.

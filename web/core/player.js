@@ -1,0 +1,1 @@
+// core/player.js: to be written.

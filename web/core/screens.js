@@ -1,0 +1,1 @@
+// core/screens.js: to be written.

@@ -1,0 +1,1 @@
+// core/state.js: to be written.

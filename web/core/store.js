@@ -1,0 +1,1 @@
+// core/store.js: to be written.

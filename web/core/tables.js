@@ -1,0 +1,1 @@
+// core/tables.js: to be written.

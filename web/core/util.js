@@ -1,0 +1,1 @@
+// core/util.js: to be written.

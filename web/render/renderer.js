@@ -1,0 +1,1 @@
+// render/renderer.js: to be written.

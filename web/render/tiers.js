@@ -1,0 +1,1 @@
+// render/tiers.js: to be written.

@@ -1,0 +1,1 @@
+// story/cinema.js: to be written.

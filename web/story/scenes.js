@@ -1,0 +1,1 @@
+// story/scenes.js: to be written.

@@ -1,0 +1,1 @@
+// story/texts.js: to be written.

@@ -1,0 +1,1 @@
+// units/bestiary.js: to be written.

@@ -1,0 +1,1 @@
+// units/gaits.js: to be written.

@@ -1,0 +1,1 @@
+// units/models.js: to be written.

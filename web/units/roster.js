@@ -1,0 +1,1 @@
+// units/roster.js: to be written.

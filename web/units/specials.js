@@ -1,0 +1,1 @@
+// units/specials.js: to be written.

@@ -1,0 +1,1 @@
+// units/watch.js: to be written.

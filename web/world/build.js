@@ -1,0 +1,1 @@
+// world/build.js: to be written.

@@ -1,0 +1,1 @@
+// world/grid.js: to be written.

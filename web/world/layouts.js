@@ -1,0 +1,1 @@
+// world/layouts.js: to be written.

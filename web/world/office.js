@@ -1,0 +1,1 @@
+// world/office.js: to be written.

@@ -1,0 +1,1 @@
+// world/props.js: to be written.

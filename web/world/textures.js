@@ -1,0 +1,1 @@
+// world/textures.js: to be written.
