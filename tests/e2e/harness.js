@@ -1,0 +1,272 @@
+// End-to-end harness: the real launcher on 127.0.0.1:47813 with a seeded relay cache, and Debian's Chromium
+// driven by playwright-core. Every e2e test file uses it; keep the API stable.
+//
+//   const H = require('./harness');
+//   const L = await H.launch({ engine: true });   // lock the port, seed a temp cache, start the launcher
+//        L.url, L.dataDir, L.cacheDir, await L.stop()
+//   const P = await H.openPage(L, {
+//     viewport: { width: 640, height: 360 },       // default 640x360
+//     storage: { kw: '3', kw_j6: '2' },            // localStorage before the page's first script (once per tab)
+//     manualClock: true,                           // requestAnimationFrame and performance.now under H.step
+//     query: '?warn',                              // appended to the page address
+//     init: [fn or source, ...],                   // extra init scripts, run before the page's own
+//   });
+//        P.page, P.browser, P.context, await P.close()
+//   await H.step(page, frames, ms = 1000 / 60)     // run `frames` animation frames, `ms` apart (manualClock)
+//   await H.errors(page)                           // error box / red message line / uncaught errors, '' if none
+//   await H.shot(page, 'docs/area-name.png')
+//
+// One launcher may serve every test of a file: launch in before(), stop in after(). The port lock is taken
+// across processes (flock on /tmp/karrowen-port.lock), so test files may run in parallel; they queue here.
+// Upstream fetches are sent to a dead proxy: the relay sees only what the harness seeded.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const net = require('net');
+const crypto = require('crypto');
+const { spawn } = require('child_process');
+
+const ROOT = path.join(__dirname, '..', '..');
+const NM = path.join(ROOT, 'node_modules');
+const PORT = 47813;
+const URL_BASE = `http://127.0.0.1:${PORT}/`;
+const LOCK = '/tmp/karrowen-port.lock';
+const CHROMIUM = process.env.KARROWEN_CHROMIUM || '/usr/bin/chromium';
+
+// The page's own absolute CDN references are the one source for what the cache must hold.
+function pageRefs() {
+  const html = fs.readFileSync(path.join(ROOT, 'web', 'index', 'index.html'), 'utf8');
+  const refs = html.match(/https:\/\/(?:cdnjs\.cloudflare\.com|cdn\.jsdelivr\.net|fonts\.googleapis\.com)\/[^"'\s<>]+/g) || [];
+  return [...new Set(refs.map((r) => r.replace(/&amp;/g, '&')))];
+}
+
+function cacheKey(url) {
+  return crypto.createHash('sha1').update(url).digest('hex');
+}
+
+// Where an engine reference comes from in the three@0.128.0 package.
+function engineFile(url) {
+  const u = new URL(url);
+  if (u.host === 'cdnjs.cloudflare.com' && u.pathname.endsWith('/three.min.js')) {
+    return path.join(NM, 'three', 'build', 'three.min.js');
+  }
+  const m = u.host === 'cdn.jsdelivr.net' && u.pathname.match(/^\/npm\/three@0\.128\.0\/(examples\/js\/.+)$/);
+  if (m) return path.join(NM, 'three', m[1]);
+  return null;
+}
+
+// A Google-Fonts-like stylesheet for the families/weights the address asks for, pointing at font files
+// under /cdn/fonts.gstatic.com as the relay would have rewritten it; returns the css and the font files.
+function fontSheet(url) {
+  const u = new URL(url);
+  const files = [];
+  let css = '';
+  for (const fam of u.searchParams.getAll('family')) {
+    const [name, spec] = fam.split(':');
+    const weights = spec && spec.startsWith('wght@') ? spec.slice(5).split(';') : ['400'];
+    const slug = name.toLowerCase().replace(/ /g, '-');
+    for (const w of weights) {
+      const file = path.join(NM, '@fontsource', slug, 'files', `${slug}-latin-${w}-normal.woff2`);
+      if (!fs.existsSync(file)) throw new Error(`no font file for ${name} ${w}: ${file}`);
+      const rest = `/s/${slug}/v1/${slug}-latin-${w}-normal.woff2`;
+      files.push({ url: `https://fonts.gstatic.com${rest}`, file });
+      css += `@font-face {\n  font-family: '${name}';\n  font-style: normal;\n  font-weight: ${w};\n` +
+        `  font-display: swap;\n  src: url(/cdn/fonts.gstatic.com${rest}) format('woff2');\n}\n`;
+    }
+  }
+  return { css, files };
+}
+
+// Fills cacheDir with the page's resources under the relay's file names.
+function seedCache(cacheDir, { engine = true, fonts = true } = {}) {
+  fs.mkdirSync(cacheDir, { recursive: true });
+  for (const url of pageRefs()) {
+    if (url.startsWith('https://fonts.googleapis.com/')) {
+      if (!fonts) continue;
+      const { css, files } = fontSheet(url);
+      fs.writeFileSync(path.join(cacheDir, cacheKey(url)), css);
+      for (const f of files) fs.copyFileSync(f.file, path.join(cacheDir, cacheKey(f.url)));
+    } else if (engine) {
+      const file = engineFile(url);
+      if (!file || !fs.existsSync(file)) throw new Error(`no package file for ${url}`);
+      fs.copyFileSync(file, path.join(cacheDir, cacheKey(url)));
+    }
+  }
+}
+
+// Exclusive port lock shared with every other test process; released by closing the child's stdin
+// (or by this process dying, which closes it too).
+function takeLock() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('flock', [LOCK, '-c', 'echo locked; exec cat'], { stdio: ['pipe', 'pipe', 'inherit'] });
+    let out = '';
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`flock ended early (${code})`)));
+    child.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('locked')) {
+        child.removeAllListeners('exit');
+        resolve(() => new Promise((done) => {
+          if (child.exitCode !== null) return done();
+          child.once('exit', () => done());
+          child.stdin.end();
+        }));
+      }
+    });
+  });
+}
+
+function portOpen() {
+  return new Promise((resolve) => {
+    const s = net.connect(PORT, '127.0.0.1');
+    s.once('connect', () => { s.destroy(); resolve(true); });
+    s.once('error', () => resolve(false));
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function launch({ engine = true, fonts = true } = {}) {
+  const release = await takeLock();
+  let proc = null;
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'karrowen-e2e-'));
+  try {
+    if (await portOpen()) throw new Error(`port ${PORT} is taken by a process outside the harness`);
+    const dataDir = path.join(tmp, 'Karrowen');
+    const cacheDir = path.join(dataDir, 'cache');
+    seedCache(cacheDir, { engine, fonts });
+    const noBrowser = path.join(tmp, 'no-browser.sh');
+    fs.writeFileSync(noBrowser, '#!/bin/sh\nexit 0\n', { mode: 0o755 });
+    const bin = process.env.KARROWEN_BIN || path.join(ROOT, 'build', 'karrowen');
+    if (!fs.existsSync(bin)) throw new Error(`launcher not built: ${bin} (run make build)`);
+    const dead = 'http://127.0.0.1:9';
+    proc = spawn(bin, [], {
+      env: {
+        ...process.env, XDG_CACHE_HOME: tmp, BROWSER: noBrowser,
+        https_proxy: dead, HTTPS_PROXY: dead, http_proxy: dead, HTTP_PROXY: dead, ALL_PROXY: dead, no_proxy: '', NO_PROXY: '',
+      },
+      stdio: ['ignore', 'inherit', 'inherit'],
+    });
+    const exited = new Promise((r) => proc.once('exit', (code, sig) => r(`${code}/${sig}`)));
+    let gone = null;
+    exited.then((v) => { gone = v; });
+    for (let i = 0; !(await portOpen()); i++) {
+      if (gone !== null) throw new Error(`launcher ended before serving (${gone})`);
+      if (i > 200) throw new Error('launcher did not open the port within 10 s');
+      await sleep(50);
+    }
+    const stop = async () => {
+      if (gone === null) {
+        proc.kill('SIGTERM');
+        await Promise.race([exited, sleep(3000)]);
+        if (gone === null) { proc.kill('SIGKILL'); await exited; }
+      }
+      // The port must be free before the next holder of the lock starts.
+      for (let i = 0; i < 100 && (await portOpen()); i++) await sleep(50);
+      fs.rmSync(tmp, { recursive: true, force: true });
+      await release();
+    };
+    return { url: URL_BASE, dataDir, cacheDir, proc, stop };
+  } catch (e) {
+    if (proc && proc.exitCode === null) proc.kill('SIGKILL');
+    fs.rmSync(tmp, { recursive: true, force: true });
+    await release();
+    throw e;
+  }
+}
+
+// Runs in the page before its scripts: animation frames queue up until H.step runs them on a virtual clock.
+function manualClockInit() {
+  let now = performance.now();
+  let queue = [];
+  let nextId = 1;
+  window.requestAnimationFrame = (cb) => { const id = nextId++; queue.push({ id, cb }); return id; };
+  window.cancelAnimationFrame = (id) => { queue = queue.filter((q) => q.id !== id); };
+  performance.now = () => now;
+  Object.defineProperty(window, '__kwStep', {
+    value: (frames, ms) => {
+      for (let i = 0; i < frames; i++) {
+        now += ms;
+        const run = queue;
+        queue = [];
+        for (const q of run) {
+          try { q.cb(now); } catch (e) { reportError(e); }
+        }
+      }
+      return now;
+    },
+  });
+}
+
+// Runs in the page before its scripts: pre-fills localStorage once per tab, so reloads keep what the page saved.
+function storageInit(items) {
+  try {
+    if (sessionStorage.getItem('__kwSeeded')) return;
+    sessionStorage.setItem('__kwSeeded', '1');
+    localStorage.clear();
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, String(v));
+  } catch (e) { /* storage refused: the page sees that too */ }
+}
+
+const pageErrors = new WeakMap();
+
+async function openPage(launched, opts = {}) {
+  const { chromium } = require('playwright-core');
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--no-sandbox', '--use-angle=gl-egl', '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
+      '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+      '--disable-backgrounding-occluded-windows', '--no-first-run', '--disable-extensions',
+    ],
+  });
+  try {
+    const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
+    await context.addInitScript(storageInit, opts.storage || {});
+    if (opts.manualClock) await context.addInitScript(manualClockInit);
+    for (const s of opts.init || []) {
+      await context.addInitScript(typeof s === 'function' ? { content: `(${s})();` } : { content: s });
+    }
+    const page = await context.newPage();
+    const errs = [];
+    pageErrors.set(page, errs);
+    page.on('pageerror', (e) => errs.push(e.message));
+    await page.goto(launched.url + (opts.query || ''), { waitUntil: 'load' });
+    const close = () => browser.close();
+    return { page, browser, context, close };
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
+}
+
+async function step(page, frames = 1, ms = 1000 / 60) {
+  return page.evaluate(([f, m]) => {
+    if (!window.__kwStep) throw new Error('H.step needs openPage(..., { manualClock: true })');
+    return window.__kwStep(f, m);
+  }, [frames, ms]);
+}
+
+// What the player would see of errors: the error box, a red "Error: " message line, else any uncaught error.
+async function errors(page) {
+  const shown = await page.evaluate(() => {
+    const box = document.getElementById('errbox');
+    if (box && box.textContent) return box.textContent;
+    const note = document.getElementById('note');
+    if (note && note.textContent.startsWith('Error: ')) return note.textContent;
+    return '';
+  });
+  return shown || (pageErrors.get(page) || []).join('\n');
+}
+
+async function shot(page, file) {
+  const out = path.isAbsolute(file) ? file : path.join(ROOT, file);
+  fs.mkdirSync(path.dirname(out), { recursive: true });
+  await page.screenshot({ path: out });
+  return out;
+}
+
+module.exports = { launch, openPage, step, errors, shot, seedCache, cacheKey, pageRefs, PORT, ROOT };
