@@ -1,1 +1,186 @@
-// render/renderer.js: to be written.
+// The renderer, the one scene and camera of play, the ambient light and the flashlight, the model shorthands,
+// the dust around the player and the post chain (bloom and a filmic grade).
+// Writes R, sc, cam, amb, spot, dust, dpos, POST.
+
+const R = new THREE.WebGLRenderer({ antialias: true, powerPreference: 'high-performance', stencil: false });
+R.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
+R.setSize(innerWidth, innerHeight);
+R.outputEncoding = THREE.sRGBEncoding;
+R.toneMapping = THREE.ACESFilmicToneMapping;
+R.toneMappingExposure = 1.15;
+R.shadowMap.enabled = true;
+R.shadowMap.type = THREE.PCFShadowMap;
+R.domElement.id = 'gl';
+document.body.insertBefore(R.domElement, document.body.firstChild);
+
+const sc = new THREE.Scene();
+const cam = new THREE.PerspectiveCamera(75, innerWidth / innerHeight, 0.05, 90);
+cam.rotation.order = 'YXZ';
+sc.add(cam);
+
+const amb = new THREE.AmbientLight(0x2a2020, 0.5);
+sc.add(amb);
+
+// The flashlight rides on the camera, a little right of and below the eye, aimed along the view.
+const spot = new THREE.SpotLight(0xffd8a6, 4.2, 30, 0.46, 1, 1.7);
+spot.position.set(0.12, -0.08, 0);
+spot.target.position.set(0, 0, -2);
+spot.castShadow = true;
+spot.shadow.mapSize.set(1024, 1024);
+spot.shadow.camera.near = 0.3;
+spot.shadow.camera.far = 30;
+spot.shadow.bias = -0.0004;
+cam.add(spot);
+cam.add(spot.target);
+
+// Shorthands for every model and night builder.
+function M(c, o) {
+  return new THREE.MeshStandardMaterial(Object.assign({ color: c, roughness: 0.8, metalness: 0 }, o));
+}
+function Bx(w, h, d) {
+  return new THREE.BoxGeometry(w, h, d);
+}
+function Cy(a, b, h, s) {
+  return new THREE.CylinderGeometry(a, b, h, s || 10);
+}
+function Sp(r, w, h) {
+  return new THREE.SphereGeometry(r, w || 14, h || 10);
+}
+function Co(r, h, s) {
+  return new THREE.ConeGeometry(r, h, s || 6);
+}
+// Models cast shadows but never receive them; only a night's walls and floor do.
+function mesh(geo, mat, x, y, z, parent) {
+  const m = new THREE.Mesh(geo, mat);
+  m.position.set(x || 0, y || 0, z || 0);
+  m.castShadow = true;
+  if (parent) parent.add(m);
+  return m;
+}
+function glow(color, size) {
+  const s = new THREE.Sprite(new THREE.SpriteMaterial({
+    map: glowTex(), color, blending: THREE.AdditiveBlending, transparent: true, depthWrite: false,
+  }));
+  s.scale.set(size, size, 1);
+  return s;
+}
+
+// Dust: one point cloud in a 16 x 3.4 x 16 box that follows the camera; it hangs on sc so it outlives every night.
+const DUST_N = 360;
+const dpos = new Float32Array(DUST_N * 3);
+for (let k = 0; k < DUST_N; k++) {
+  dpos[k * 3] = rr(-8, 8);
+  dpos[k * 3 + 1] = rr(0, 3.4);
+  dpos[k * 3 + 2] = rr(-8, 8);
+}
+const dustGeo = new THREE.BufferGeometry();
+dustGeo.setAttribute('position', new THREE.BufferAttribute(dpos, 3));
+const dust = new THREE.Points(dustGeo, new THREE.PointsMaterial({
+  size: 0.045, color: 0xcdbb99, transparent: true, opacity: 0.45, depthWrite: false,
+}));
+dust.frustumCulled = false;
+sc.add(dust);
+
+// Steps are per drawn frame, as the drift was tuned that way.
+function dustTick(now) {
+  for (let k = 0; k < DUST_N; k++) {
+    dpos[k * 3 + 1] += Math.sin(now / 1500 + 3 * k) * 0.0007;
+    const x = dpos[k * 3] + 0.0006;
+    dpos[k * 3] = x > 8 ? -8 : x;
+  }
+  dustGeo.attributes.position.needsUpdate = true;
+  dust.position.set(cam.position.x, 0, cam.position.z);
+}
+
+// Post chain. c: the composer or null; rp: its render pass; ok: the chain exists and works.
+const POST = { c: null, rp: null, ok: false };
+
+// A colour fringe growing with the cube of the distance from the centre, exposure, the fitted ACES curve, gamma.
+const GRADE = {
+  uniforms: { tDiffuse: { value: null }, amt: { value: 0.0016 }, ex: { value: 1.15 } },
+  vertexShader: [
+    'varying vec2 vUv;',
+    'void main() { vUv = uv; gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0); }',
+  ].join('\n'),
+  fragmentShader: [
+    'uniform sampler2D tDiffuse;',
+    'uniform float amt;',
+    'uniform float ex;',
+    'varying vec2 vUv;',
+    'void main() {',
+    '  vec2 d = vUv - 0.5;',
+    '  vec2 o = d * dot(d, d) * amt * 8.0;',
+    '  vec3 c = vec3(texture2D(tDiffuse, vUv + o).r, texture2D(tDiffuse, vUv).g, texture2D(tDiffuse, vUv - o).b);',
+    '  c *= ex;',
+    '  c = clamp(c * (2.51 * c + 0.03) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);',
+    '  gl_FragColor = vec4(pow(c, vec3(1.0 / 2.2)), 1.0);',
+    '}',
+  ].join('\n'),
+};
+
+// Builds the chain when the tier allows it and the example modules loaded; any failure leaves direct rendering.
+function postInit() {
+  if (!GT[GFX.tier].post) return;
+  if (!THREE.EffectComposer || !THREE.RenderPass || !THREE.UnrealBloomPass || !THREE.ShaderPass) return;
+  try {
+    const bl = GT[GFX.tier].bl;
+    const c = new THREE.EffectComposer(R);
+    c.setSize(innerWidth, innerHeight);
+    const rp = new THREE.RenderPass(sc, cam);
+    c.addPass(rp);
+    c.addPass(new THREE.UnrealBloomPass(
+      new THREE.Vector2(Math.floor(innerWidth * bl), Math.floor(innerHeight * bl)), 0.32, 0.6, 0.88));
+    c.addPass(new THREE.ShaderPass(GRADE));
+    POST.c = c;
+    POST.rp = rp;
+    POST.ok = true;
+  } catch (e) {
+    POST.ok = false;
+  }
+}
+
+// Throws the chain away; the render targets are GPU memory that nothing else frees.
+function postDrop() {
+  try {
+    const c = POST.c;
+    if (c) {
+      c.renderTarget1.dispose();
+      c.renderTarget2.dispose();
+      for (const p of c.passes) if (p.dispose) p.dispose();
+    }
+  } catch (e) { /* already gone with the context */ }
+  POST.c = null;
+  POST.rp = null;
+  POST.ok = false;
+}
+
+function postResize() {
+  if (!POST.ok) return;
+  try {
+    POST.c.setSize(innerWidth, innerHeight);
+  } catch (e) {
+    POST.ok = false;
+  }
+}
+
+// Draws s through cm, through the chain when it is on and working; a chain failure falls back for good.
+function renderFrame(s, cm) {
+  if (SET.post && POST.ok) {
+    try {
+      POST.rp.scene = s;
+      POST.rp.camera = cm;
+      POST.c.render();
+      return;
+    } catch (e) {
+      POST.ok = false;
+    }
+  }
+  R.render(s, cm);
+}
+
+function resize() {
+  R.setSize(innerWidth, innerHeight);
+  postResize();
+  cam.aspect = innerWidth / innerHeight;
+  cam.updateProjectionMatrix();
+}
