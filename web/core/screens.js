@@ -1,1 +1,199 @@
-// core/screens.js: to be written.
+// core/screens.js: the full-screen panel `scr` and every menu drawn on it, the message line, and the clicks and
+// slider changes that reach them. Writes pickN and backTo; the moves between states are in core/flow.js.
+
+let pickN = 0;   // data-n of the last clicked button, 0 when it has none
+let noteT = 0;   // pending hide timer of the message line
+
+const ROMAN = ['', 'I', 'II', 'III', 'IV', 'V', 'VI'];
+
+const KEYS_HELP = [
+  ['W A S D', 'move'],
+  ['Shift', 'sprint (loud, drains stamina)'],
+  ['F', 'flashlight'],
+  ['Mouse / arrows', 'look'],
+  ['E', 'close a letter, try a key on the exit door'],
+  ['Esc / P', 'pause'],
+];
+
+function esc(s) {
+  return String(s).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+}
+
+// One button: its action, label, and optional number and class.
+function bt(a, label, n, cls) {
+  return '<button data-a="' + a + '"' + (n !== undefined && n !== null ? ' data-n="' + n + '"' : '') +
+    (cls ? ' class="' + cls + '"' : '') + '>' + label + '</button>';
+}
+
+function screen(html, cls) {
+  const s = $('#scr');
+  s.className = 'on' + (cls ? ' ' + cls : '');
+  $('#fmark').style.display = 'none';
+  s.innerHTML = html;
+  $('#hud').classList.remove('on');
+  try { document.exitPointerLock(); } catch (e) { /* not locked, or not supported */ }
+}
+
+function hideScr() {
+  const s = $('#scr');
+  s.className = '';
+  s.innerHTML = '';
+}
+
+function note(t, ms) {
+  const n = $('#note');
+  n.textContent = t;
+  n.classList.add('on');
+  clearTimeout(noteT);
+  noteT = setTimeout(() => n.classList.remove('on'), ms || 6000);
+}
+
+// ---- the screens
+
+function mainMenu() {
+  backTo = 'main';
+  const cont = level > 1 || cyc > 1 ? bt('cont', 'Continue — Night ' + level) : '';
+  screen('<div class="title"><h1>Karrowen</h1><p>Ten years after Mila disappeared.</p></div>' +
+    '<div class="menu">' + cont + bt('new', 'New Game') + bt('nights', 'Select Night') + bt('best', 'Bestiary') +
+    bt('set', 'Settings') + bt('how', 'Controls') + bt('exit', 'Exit Game') + '</div>' +
+    '<div class="foot">Version 1.3</div>', 'main');
+  state = 'menu';
+  quiet(() => { menuMusic(true); MBG.k = level; mbCaption(level); });
+}
+
+function slider(label, k, lo, hi) {
+  return '<label>' + label + '<input type="range" data-s="' + k + '" min="' + lo + '" max="' + hi +
+    '" step="0.05" value="' + SET[k] + '"></label>';
+}
+
+function check(label, k) {
+  return '<label class="chk"><input type="checkbox" data-s="' + k + '"' + (SET[k] ? ' checked' : '') + '> ' +
+    label + '</label>';
+}
+
+function settingsScr() {
+  screen('<div class="panel"><h2>Settings</h2>' +
+    slider('Master volume', 'vol', 0, 1) + slider('Music', 'music', 0, 1) + slider('Brightness', 'bright', 0.6, 1.8) +
+    '<div class="btns">' + bt('difset', 'Difficulty: ' + DF().name) + bt('gfxset', 'Graphics: ' + gfxLabel()) + '</div>' +
+    check('Flashlight shadows', 'shadow') + check('Cinematic effects (bloom). Turn off if the game is slow', 'post') +
+    '<div class="btns">' + bt('back', 'Back') + '</div></div>');
+}
+
+function howScr() {
+  screen('<div class="panel"><h2>Controls</h2><dl>' +
+    KEYS_HELP.map((k) => '<dt>' + k[0] + '</dt><dd>' + k[1] + '</dd>').join('') + '</dl>' +
+    '<p>Find 3 fuses, then reach the exit door. Light and noise give you away. ' +
+    'When something gets close, your flashlight starts to flicker.</p>' +
+    '<div class="btns">' + bt('back', 'Back') + '</div></div>');
+}
+
+function difScr() {
+  const rows = DIFS.map((d, i) => {
+    const body = d.name + (i === dif ? ' ✓' : '') + '<small>' + d.desc + '</small>';
+    if (i === 4 && !EXTU) return '<div class="nrow lock">' + d.name + ' · locked<small>' + d.desc + '</small></div>';
+    return bt('dif', body, i, 'drow' + (i === dif ? ' cur' : ''));
+  });
+  screen('<div class="panel"><h2>Choose difficulty</h2><div class="btns">' + rows.join('') + '</div></div>');
+}
+
+function nightCard(i) {
+  const open = i <= maxLvl, done = i < maxLvl && i < 6, lv = LV[i - 1];
+  const delay = ' style="animation-delay:' + (0.25 + 0.12 * i).toFixed(2) + 's"';
+  if (!open) {
+    return '<div class="ncard lock"' + delay + '><div class="nnum">' + i + '</div><div class="nst">Sealed</div>' +
+      '<div class="nname">██████ ████</div><div class="nobj">Survive night ' + (i - 1) + ' to open this file.</div></div>';
+  }
+  return '<div class="ncard' + (done ? ' done' : '') + '"' + delay + '><div class="nnum">' + i + '</div>' +
+    '<div class="nst">' + (done ? 'Survived' : 'Open') + '</div><div class="nname">' + lv.name + '</div>' +
+    '<div class="nobj">' + lv.obj + '</div><div class="nbts">' + bt('pick', 'Enter', i, 'nbt') +
+    (done ? bt('story', 'Read the log', i, 'nbt alt') : '') + '</div></div>';
+}
+
+function nightSelect() {
+  let cards = '';
+  for (let i = 1; i <= 6; i++) cards += nightCard(i);
+  screen('<div class="nsel-in"><div class="nsel-k">Karrowen Toys · shift records</div>' +
+    '<h2 class="nsel-t">Select night</h2><div class="rule"></div><div class="ncards">' + cards + '</div>' +
+    '<div class="nfoot">' + bt('difnight', 'Difficulty: ' + DF().name) + bt('menu', 'Back') + '</div></div>', 'nsel');
+}
+
+// A card: { num, tag, title, paras (markup), btns: [{ a, label, n, cls }] }.
+function chapScr(c) {
+  const paras = c.paras.map((p, j) => '<p style="animation-delay:' + (2.3 + 2.1 * j).toFixed(1) + 's">' + p + '</p>');
+  const btns = c.btns.map((b) => bt(b.a, b.label, b.n, b.cls));
+  screen('<div class="chap-body" data-a="skipchap"><div class="chap-num">' + c.num + '</div>' +
+    '<div class="chap-in"><div class="chap-log">' + c.tag + '</div><h2 class="chap-t">' + c.title + '</h2>' +
+    '<div class="chap-rule"></div>' + paras.join('') +
+    '<div class="chap-bts" style="animation-delay:' + (2.6 + 2.1 * paras.length).toFixed(1) + 's">' + btns.join('') +
+    '</div></div></div>', 'chap');
+  quiet(() => tone(46, 6, 0.1, 'sine', 40));
+}
+
+// The card of a survived night, without its buttons; the night's end and the night log both show it.
+function logCard(n) {
+  const e = endsText(n);
+  return { num: ROMAN[n], tag: 'Karrowen Toys · incident log 0' + n + ' · 06:00 AM', title: e.title,
+    paras: e.paras.map(esc), btns: [] };
+}
+
+function storyScr(n) {
+  const c = logCard(n);
+  c.btns = [{ a: 'nights', label: 'Back to the nights' }];
+  chapScr(c);
+}
+
+function pauseMenu() {
+  backTo = 'pause';
+  screen('<div class="panel"><h2>Paused</h2><div class="btns">' + bt('resume', 'Resume') + bt('retry', 'Restart Night') +
+    bt('set', 'Settings') + bt('how', 'Controls') + bt('menu', 'Main Menu') + bt('exit', 'Exit Game') +
+    '</div></div>', 'pause');
+}
+
+function backScr() {
+  if (backTo === 'pause') pauseMenu();
+  else mainMenu();
+}
+
+function loadFailScr(err) {
+  const text = String((err && err.stack) || err).slice(0, 500);
+  screen('<div class="panel"><h2>Could not load night ' + level + '</h2><pre class="lerr">' + esc(text) + '</pre>' +
+    '<div class="btns">' + bt('menu', 'Back') + '</div></div>');
+}
+
+function letterScr(lines) {
+  screen('<div class="letter">' + lines.map((l) => '<p>' + esc(l) + '</p>').join('') + '<p class="sig">— M.</p>' +
+    bt('closeLetter', 'Put it away (E)', null, 'lclose') + '</div>', 'paper');
+}
+
+// ---- events on the panel
+
+// Arrow keys walk the focus through the buttons of the panel, so every screen works without a mouse.
+function scrFocusStep(d) {
+  const bs = Array.from($('#scr').querySelectorAll('button'));
+  if (!bs.length) return;
+  const i = bs.indexOf(document.activeElement);
+  bs[i < 0 ? (d > 0 ? 0 : bs.length - 1) : (i + d + bs.length) % bs.length].focus();
+}
+
+$('#scr').addEventListener('click', (e) => {
+  const el = e.target.closest('[data-a]');
+  if (!el || !e.currentTarget.contains(el)) return;
+  pickN = +el.dataset.n || 0;
+  act(el.dataset.a);
+});
+
+$('#scr').addEventListener('input', (e) => {
+  const k = e.target.dataset && e.target.dataset.s;
+  if (!k) return;
+  SET[k] = e.target.type === 'checkbox' ? (e.target.checked ? 1 : 0) : +e.target.value;
+  quiet(applySet);
+  saveSet();
+});
+
+window.addEventListener('keydown', (e) => {
+  if (!$('#scr').classList.contains('on') || state === 'play' || state === 'read') return;
+  const d = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[e.key];
+  if (!d) return;
+  e.preventDefault();
+  scrFocusStep(d);
+});
