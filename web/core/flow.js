@@ -126,8 +126,8 @@ function startNight() {
 
 function showIntro() {
   const el = $('#intro');
-  el.innerHTML = '<b>Night ' + level + (cyc > 1 ? ' · loop ' + cyc : '') + '</b><small>' + LV[level - 1].name +
-    ' · 12:00 AM</small>';
+  el.querySelector('h1').textContent = 'Night ' + level + (cyc > 1 ? ' · loop ' + cyc : '');
+  el.querySelector('.sub').textContent = LV[level - 1].name + ' · 12:00 AM';
   el.classList.remove('show');
   void el.offsetWidth;  // restart the animation from its first frame
   el.classList.add('show');
