@@ -4,15 +4,25 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { loadPage } = require('./load');
 
-// texts.js alone, with the storage it reads at load and no page body (the filter waits for one).
-function loadTexts({ storage = {}, legacy = false, cyc = 1 } = {}) {
-  const store = { ...storage };
-  const localStorage = {
-    getItem: (k) => (k in store ? store[k] : null),
-    setItem: (k, v) => { store[k] = String(v); },
+// texts.js over the real progress reader, with the storage it reads at load and no page body yet.
+const FILES = ['core/util.js', 'core/state.js', 'core/store.js', 'story/texts.js'];
+
+function fakeStorage(items, broken) {
+  const store = { ...items };
+  const fail = () => { throw new Error('denied'); };
+  return {
+    store,
+    localStorage: broken ? { getItem: fail, setItem: fail } : {
+      getItem: (k) => (k in store ? store[k] : null),
+      setItem: (k, v) => { store[k] = String(v); },
+    },
   };
-  const document = { body: null, addEventListener() {} };
-  const ctx = loadPage(['story/texts.js'], { localStorage, document, LEGACY: legacy, cyc });
+}
+
+function loadTexts({ storage = { kw_j6: '2' }, cyc, broken = false } = {}) {
+  const { store, localStorage } = fakeStorage(storage, broken);
+  const ctx = loadPage(FILES, { localStorage, document: { body: null, addEventListener() {} } });
+  if (cyc !== undefined) ctx.run('cyc = ' + cyc);
   return { ctx, store };
 }
 
@@ -34,18 +44,20 @@ test('the name shows as ??? until the reveal, wherever the exact letters occur',
 
 test('the name is revealed at load by saved progress, and the reveal is written back', () => {
   const cases = [
-    [{}, false, false],
-    [{ kw_nm: '1' }, false, true],
-    [{ kw_nm: '0' }, false, false],
-    [{ kw_nc: '4' }, false, false],
-    [{ kw_nc: '5' }, false, true],
-    [{ kw_end: '0' }, false, false],
-    [{ kw_end: '16' }, false, true],
-    [{}, true, true],
+    [{ kw_j6: '2' }, false],
+    [{ kw_j6: '2', kw_nm: '1' }, true],
+    [{ kw_j6: '2', kw_nm: '0' }, false],
+    [{ kw_j6: '2', kw_nc: '4' }, false],
+    [{ kw_j6: '2', kw_nc: '5' }, true],
+    [{ kw_j6: '2', kw_end: '0' }, false],
+    [{ kw_j6: '2', kw_end: '16' }, true],
+    [{ kw_max: '5' }, true], // progress from before the night-6 marker
+    [{ kw_max: '4' }, false],
+    [{}, false],
   ];
-  for (const [storage, legacy, ok] of cases) {
-    const { ctx, store } = loadTexts({ storage, legacy });
-    const what = JSON.stringify(storage) + (legacy ? ' legacy' : '');
+  for (const [storage, ok] of cases) {
+    const { ctx, store } = loadTexts({ storage });
+    const what = JSON.stringify(storage);
     assert.strictEqual(ctx.get('NAMEOK'), ok, what);
     assert.strictEqual(store.kw_nm === '1', ok, what + ' stored');
   }
@@ -56,13 +68,11 @@ test('revealName stores the flag, and storage that throws leaves it in memory', 
   ctx.revealName();
   assert.strictEqual(store.kw_nm, '1');
 
-  const broken = { getItem() { throw new Error('denied'); }, setItem() { throw new Error('denied'); } };
-  const c2 = loadPage(['story/texts.js'], {
-    localStorage: broken, document: { body: null, addEventListener() {} }, LEGACY: false, cyc: 1,
-  });
+  const c2 = loadTexts({ broken: true }).ctx;
   assert.strictEqual(c2.get('NAMEOK'), false);
   c2.revealName();
   assert.strictEqual(c2.get('NAMEOK'), true);
+  assert.strictEqual(c2.MX('Alex'), 'Alex');
 });
 
 test('each loop reads its own letters, and the last letter is the same in all of them', () => {

@@ -154,18 +154,14 @@ function memPara(k) {
 let NAMEOK = nmStored();
 
 function nmStored() {
-  let ok = !!LEGACY;
-  try {
-    const ls = localStorage;
-    ok = ok || ls.getItem('kw_nm') === '1' || +ls.getItem('kw_nc') >= 5 || +ls.getItem('kw_end') > 0;
-    if (ok) ls.setItem('kw_nm', '1');
-  } catch (e) { /* storage off: the flag lives in memory only */ }
+  const ok = LEGACY || sget('kw_nm') === '1' || snum('kw_nc') >= 5 || snum('kw_end') > 0;
+  if (ok) sput('kw_nm', '1');
   return ok;
 }
 
 function revealName() {
   NAMEOK = true;
-  try { localStorage.setItem('kw_nm', '1'); } catch (e) { /* kept in memory */ }
+  sput('kw_nm', '1');
 }
 
 function MX(s) {
