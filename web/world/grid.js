@@ -1,1 +1,209 @@
-// world/grid.js: to be written.
+// The night's cell grid and the spatial queries on it: collision, line of sight, distance fields,
+// a unit's walk, and the random cell pickers. Writes PD and the units' field cache (d, dt);
+// reads grid (made by genGrid) and N, S (tables.js). Cells travel as [column, row]; grid is indexed
+// [row][column].
+
+const FAR = 1e9; // distance-field value of a cell that cannot be reached
+// Neighbour order of every scan: flood, step's downhill choice and the wall directions of a cell.
+const DIR4 = [[1, 0], [-1, 0], [0, 1], [0, -1]];
+// The key text of every cell, made once so that step compares keys without building strings.
+const CELLKEY = [];
+for (let y = 0; y < N; y++) for (let x = 0; x < N; x++) CELLKEY.push(x + ',' + y);
+
+let PD = null; // distance field from the start cell, filled by pdist on first use
+
+function isWall(x, y) {
+  return grid[y][x] === 1;
+}
+
+function inGrid(x, y) {
+  return x >= 0 && y >= 0 && x < N && y < N;
+}
+
+function solid(x, z) {
+  const c = Math.floor(x / S);
+  const r = Math.floor(z / S);
+  if (c < 0 || r < 0 || c >= N || r >= N) return true;
+  return isWall(c, r);
+}
+
+// Axis by axis, so a diagonal push into a wall slides along it; a blocked axis does not creep closer.
+function move(o, dx, dz, r) {
+  const sx = Math.sign(dx) * r;
+  const sz = Math.sign(dz) * r;
+  const nx = o.x + dx + sx;
+  if (!solid(nx, o.z) && !solid(nx, o.z + r) && !solid(nx, o.z - r)) o.x += dx;
+  const nz = o.z + dz + sz;
+  if (!solid(o.x, nz) && !solid(o.x + r, nz) && !solid(o.x - r, nz)) o.z += dz;
+}
+
+// Samples every 1.2 units at most, end points excluded.
+function los(ax, az, bx, bz) {
+  const dx = bx - ax;
+  const dz = bz - az;
+  const n = Math.ceil(Math.hypot(dx, dz) / 1.2);
+  for (let i = 1; i < n; i++) if (solid(ax + (dx * i) / n, az + (dz * i) / n)) return false;
+  return true;
+}
+
+// Breadth-first steps from the target over floor cells; the target itself counts even when it is wall.
+function flood(tx, ty) {
+  const f = [];
+  for (let y = 0; y < N; y++) f.push(new Array(N).fill(FAR));
+  f[ty][tx] = 0;
+  const q = [tx, ty];
+  for (let h = 0; h < q.length; h += 2) {
+    const x = q[h];
+    const y = q[h + 1];
+    const v = f[y][x] + 1;
+    for (const [ox, oy] of DIR4) {
+      const nx = x + ox;
+      const ny = y + oy;
+      if (!inGrid(nx, ny) || isWall(nx, ny) || f[ny][nx] <= v) continue;
+      f[ny][nx] = v;
+      q.push(nx, ny);
+    }
+  }
+  return f;
+}
+
+// The floor cell nearest to (cx, cy) in a straight line; ties go to the first in row-major order.
+function nearestFloor(cx, cy) {
+  let best = null;
+  let bd = Infinity;
+  for (let y = 0; y < N; y++) {
+    for (let x = 0; x < N; x++) {
+      if (isWall(x, y)) continue;
+      const d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (d < bd) {
+        bd = d;
+        best = [x, y];
+      }
+    }
+  }
+  return best;
+}
+
+// One frame of a unit walking downhill on its field toward cell (tx, ty), and at the last cell toward
+// the world point (wx, wz) when one is given. True once it stands within 0.4 of the target's centre
+// (never while it chases a world point).
+function step(e, tx, ty, dt, sp, wx, wz) {
+  dt = Math.min(dt, 0.12);
+  const p = e.g.position;
+  let cx = clamp(Math.floor(p.x / S), 0, N - 1);
+  let cy = clamp(Math.floor(p.z / S), 0, N - 1);
+  if (isWall(cx, cy)) {
+    const c = nearestFloor(cx, cy);
+    cx = c[0];
+    cy = c[1];
+    p.x = cx * S + 2;
+    p.z = cy * S + 2;
+  }
+  const key = CELLKEY[ty * N + tx];
+  if (!e.d || e.dt !== key) {
+    e.d = flood(tx, ty);
+    e.dt = key;
+  }
+  const d = e.d;
+  let bx = cx;
+  let by = cy;
+  let bv = d[cy][cx];
+  for (let k = 0; k < 4; k++) {
+    const nx = cx + DIR4[k][0];
+    const ny = cy + DIR4[k][1];
+    if (inGrid(nx, ny) && d[ny][nx] < bv) {
+      bx = nx;
+      by = ny;
+      bv = d[ny][nx];
+    }
+  }
+  const point = wx != null;
+  const gx = bv === 0 && point ? wx : bx * S + 2;
+  const gz = bv === 0 && point ? wz : by * S + 2;
+  const ox = gx - p.x;
+  const oz = gz - p.z;
+  const dist = Math.hypot(ox, oz);
+  if (dist > 0) {
+    const m = Math.min(sp * dt, dist);
+    p.x += (ox / dist) * m;
+    p.z += (oz / dist) * m;
+    // A unit standing on its goal keeps its heading instead of swinging to face +z.
+    let turn = Math.atan2(ox, oz) - e.g.rotation.y;
+    turn -= 2 * Math.PI * Math.ceil((turn - Math.PI) / (2 * Math.PI));
+    e.g.rotation.y += turn * Math.min(1, 12 * dt);
+  }
+  return bv === 0 && !point && dist < 0.4;
+}
+
+function rndCell() {
+  return [1 + rnd(19), 1 + rnd(19)];
+}
+
+// A floor cell across the diagonal from the start corner; (19, 19) is always floor, so this ends.
+function far() {
+  for (;;) {
+    const [x, y] = rndCell();
+    if (!isWall(x, y) && x + y >= 22) return [x, y];
+  }
+}
+
+function pdist() {
+  if (!PD) PD = flood(1, 1);
+  return PD;
+}
+
+function manhattan(a, b) {
+  return Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]);
+}
+
+// A floor cell at start distance minD..maxD, at least 4 steps (Manhattan) from every used cell and
+// passing pred. After 900 misses: the left-most qualifying cell of the lowest row, spacing and pred
+// ignored, or (1, 1) when there is none. The caller adds the result to used.
+function fuseCell(minD, maxD, used, pred) {
+  const d = pdist();
+  const fits = (x, y) => !isWall(x, y) && d[y][x] >= minD && d[y][x] <= maxD;
+  for (let i = 0; i < 900; i++) {
+    const c = rndCell();
+    if (!fits(c[0], c[1])) continue;
+    if (used.some((u) => manhattan(u, c) < 4)) continue;
+    if (pred && !pred(c[0], c[1])) continue;
+    return c;
+  }
+  let pick = [1, 1];
+  for (let y = 1; y < N - 1; y++) {
+    for (let x = 1; x < N - 1; x++) {
+      if (fits(x, y) && !used.some((u) => u[0] === x && u[1] === y)) {
+        pick = [x, y];
+        break;
+      }
+    }
+  }
+  return pick;
+}
+
+// A floor cell with min <= column + row (14 by default) and, when max is given, <= max. After 400
+// misses the last drawn cell, whatever it is.
+function freeCell(min, max) {
+  if (min == null) min = 14;
+  let c;
+  for (let i = 0; i < 400; i++) {
+    c = rndCell();
+    const s = c[0] + c[1];
+    if (isWall(c[0], c[1]) || s < min || (max != null && s > max)) continue;
+    return c;
+  }
+  return c;
+}
+
+// A floor cell inside one of the sixteen 4x4 rooms of the nursery wing, not in the office room.
+function roamCell() {
+  let c;
+  for (let i = 0; i < 200; i++) {
+    const rx = rnd(4);
+    const ry = rnd(4);
+    c = [1 + 5 * rx + rnd(4), 1 + 5 * ry + rnd(4)];
+    if (isWall(c[0], c[1]) || (c[0] < 5 && c[1] < 5)) continue;
+    return c;
+  }
+  return c;
+}
