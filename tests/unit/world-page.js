@@ -6,9 +6,7 @@ const { loadPage, seededMath } = require('./load');
 const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'world/grid.js', 'world/layouts.js'];
 
 function loadWorld(seed = 1) {
-  const m = seededMath(seed);
-  const tmp = { level: 1, grid: null };
-  return loadPage(FILES, { Math: m, ...tmp });
+  return loadPage(FILES, { Math: seededMath(seed) });
 }
 
 // Starts the context's random sequence again from another seed.
