@@ -13,17 +13,9 @@ const MMPAD = [
   [130.8, 'sine', 0.05],
 ];
 
-const MM = { want: false, muted: mmStored() === '0', g: null, dl: null, n: 0, ok: false };
+const MM = { want: false, muted: sget('kw_mm') === '0', g: null, dl: null, n: 0, ok: false };
 const MBG = { k: 1, busy: false };
 let mmTick = 0; // the motif timer, started with the first build
-
-function mmStored() {
-  try {
-    return localStorage.getItem('kw_mm');
-  } catch (e) {
-    return null;
-  }
-}
 
 // One overlay element; styles inline, since it exists only for the menu.
 function mmEl(tag, id, css) {
@@ -121,11 +113,7 @@ function mmGroan(t) {
 function mmToggle() {
   initAudio();
   MM.muted = !MM.muted;
-  try {
-    localStorage.setItem('kw_mm', MM.muted ? '0' : '1');
-  } catch (e) {
-    // the choice then lasts for this page only
-  }
+  sput('kw_mm', MM.muted ? '0' : '1');
   mmLabel();
   mmApply();
   mmb.blur();
@@ -158,7 +146,7 @@ function mbBuild(k) {
 }
 
 function mbNext() {
-  if (MBG.busy || state !== 'menu' || !$('scr').classList.contains('main')) return;
+  if (MBG.busy || state !== 'menu' || !$('#scr').classList.contains('main')) return;
   MBG.busy = true;
   MBG.k = (MBG.k % 5) + 1;
   mfade.style.opacity = 1;
