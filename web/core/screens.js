@@ -191,7 +191,8 @@ $('#scr').addEventListener('input', (e) => {
 });
 
 window.addEventListener('keydown', (e) => {
-  if (!$('#scr').classList.contains('on') || state === 'play' || state === 'read') return;
+  // sliders and check boxes keep their own arrow keys
+  if (!$('#scr').classList.contains('on') || state === 'play' || e.target.tagName === 'INPUT') return;
   const d = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[e.key];
   if (!d) return;
   e.preventDefault();

@@ -1,0 +1,180 @@
+// The menus as a player drives them: mouse and keyboard through the main menu, settings that apply at once and
+// survive a reload, the difficulty screen's follow-ups and its Extreme lock, the night select, the night logs,
+// the load-failure panel, and closing the game.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const H = require('./harness');
+
+let L;
+test.before(async () => { L = await H.launch(); });
+test.after(async () => { if (L) await L.stop(); });
+
+const btn = (page, label) => page.locator('#scr button', { hasText: label }).first();
+const heading = (page) => page.locator('#scr h1, #scr h2').first().textContent();
+// textContent, not innerText: the style sheet sets many labels in capitals.
+const scrText = (page) => page.locator('#scr').textContent();
+const g = (page, expr) => page.evaluate(expr);
+
+async function menu(opts = {}) {
+  const P = await H.openPage(L, opts);
+  await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu');
+  return P;
+}
+
+test('the main menu answers the mouse and the keyboard', async () => {
+  const { page, close } = await menu();
+  try {
+    const items = await page.locator('#scr .menu button').allTextContents();
+    assert.deepStrictEqual(items, ['Continue — Night 6', 'New Game', 'Select Night', 'Bestiary', 'Settings',
+      'Controls', 'Exit Game']);
+    assert.match(await scrText(page), /Ten years after Mila disappeared\.[\s\S]*Version 1\.3$/);
+    await H.shot(page, 'docs/screens-main.png');
+
+    await btn(page, 'Controls').click();
+    assert.strictEqual(await heading(page), 'Controls');
+    assert.match(await scrText(page), /Esc \/ P\s*pause/);
+    await H.shot(page, 'docs/screens-controls.png');
+    await btn(page, 'Back').click();
+    assert.strictEqual(await g(page, () => $('#scr').className), 'on main');
+
+    // Down five times from nothing focused lands on Settings; Up wraps from the first to the last.
+    for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowDown');
+    assert.strictEqual(await g(page, () => document.activeElement.textContent), 'Settings');
+    await page.keyboard.press('Enter');
+    assert.strictEqual(await heading(page), 'Settings');
+    await page.keyboard.press('ArrowUp');
+    assert.strictEqual(await g(page, () => document.activeElement.textContent), 'Back');
+    await page.keyboard.press('Enter');
+    assert.strictEqual(await g(page, () => $('#scr').className), 'on main');
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('settings apply while they change and survive a reload', async () => {
+  const { page, close } = await menu();
+  try {
+    await btn(page, 'Settings').click();
+    await H.shot(page, 'docs/screens-settings.png');
+    // A slider moved by keys fires input on every step.
+    await page.locator('input[data-s="vol"]').focus();
+    for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowLeft');
+    assert.strictEqual(await g(page, () => SET.vol), 0.6);
+    await page.locator('input[data-s="bright"]').fill('1.5');
+    await page.locator('input[data-s="shadow"]').click();
+    assert.strictEqual(await g(page, () => SET.shadow), 0);
+    assert.deepStrictEqual(await g(page, () => JSON.parse(localStorage.kw_set).bright), 1.5);
+
+    const labels = [];
+    for (let i = 0; i < 4; i++) {
+      await btn(page, 'Graphics:').click();
+      labels.push(await btn(page, 'Graphics:').textContent());
+    }
+    assert.deepStrictEqual(labels.slice(0, 3), ['Graphics: Low', 'Graphics: Medium', 'Graphics: High']);
+    assert.match(labels[3], /^Graphics: Auto/);
+    await btn(page, 'Graphics:').click();
+
+    await page.reload();
+    await page.waitForFunction(() => state === 'menu');
+    await btn(page, 'Settings').click();
+    assert.strictEqual(await page.locator('input[data-s="vol"]').inputValue(), '0.6');
+    assert.strictEqual(await page.locator('input[data-s="bright"]').inputValue(), '1.5');
+    assert.strictEqual(await page.locator('input[data-s="shadow"]').isChecked(), false);
+    assert.strictEqual(await page.locator('input[data-s="post"]').isChecked(), true);
+    assert.strictEqual(await btn(page, 'Graphics:').textContent(), 'Graphics: Low');
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('choosing a difficulty returns to where it was asked for; Extreme waits for the end of the game', async () => {
+  let P = await menu();
+  try {
+    const { page } = P;
+    await btn(page, 'Settings').click();
+    await btn(page, 'Difficulty: Normal').click();
+    assert.strictEqual(await heading(page), 'Choose difficulty');
+    assert.deepStrictEqual(await page.locator('#scr button[data-a="dif"]').evaluateAll((bs) => bs.map((b) => b.dataset.n)),
+      ['0', '1', '2', '3']);
+    assert.match(await page.locator('#scr .cur').textContent(), /^Normal ✓/);
+    assert.match(await page.locator('#scr .lock').textContent(), /Extreme/);
+    await H.shot(page, 'docs/screens-difficulty.png');
+    await btn(page, 'Hard').click();
+    assert.strictEqual(await heading(page), 'Settings');
+    assert.strictEqual(await btn(page, 'Difficulty:').textContent(), 'Difficulty: Hard');
+    assert.strictEqual(await g(page, () => localStorage.kw_dif), '2');
+
+    await btn(page, 'Back').click();
+    await btn(page, 'Select Night').click();
+    await btn(page, 'Difficulty: Hard').click();
+    await btn(page, 'Nightmare').click();
+    assert.strictEqual((await page.locator('.nsel-t').textContent()), 'Select night');
+    assert.strictEqual(await btn(page, 'Difficulty:').textContent(), 'Difficulty: Nightmare');
+    await P.close();
+
+    P = await menu({ storage: { kw_j6: '2', kw_ext: '1' } });
+    await btn(P.page, 'Settings').click();
+    await btn(P.page, 'Difficulty:').click();
+    await P.page.locator('#scr button[data-n="4"]').click();
+    assert.strictEqual(await g(P.page, () => dif), 4);
+    assert.strictEqual(await btn(P.page, 'Difficulty:').textContent(), 'Difficulty: Extreme');
+  } finally { await P.close(); }
+});
+
+test('the night select opens survived nights and reads their logs back, with the name hidden', async () => {
+  const { page, close } = await menu();
+  try {
+    await btn(page, 'Select Night').click();
+    await page.waitForTimeout(1200); // the cards fade in one after another
+    await H.shot(page, 'docs/screens-nights.png');
+    const st = await page.locator('.ncard .nst').allTextContents();
+    assert.deepStrictEqual(st, ['Survived', 'Survived', 'Survived', 'Survived', 'Survived', 'Open']);
+    assert.strictEqual(await page.locator('.ncard button', { hasText: 'Read the log' }).count(), 5);
+
+    await page.locator('.ncard button[data-a="story"][data-n="4"]').click();
+    assert.strictEqual(await g(page, () => state), 'menu', 'the night select and its logs keep the state');
+    assert.match(await page.locator('.chap-log').textContent(), /^Karrowen Toys · incident log 04 · 06:00 AM$/);
+    assert.match(await scrText(page), /Unit 07 – \?\?\?/);
+    assert.doesNotMatch(await scrText(page), /Alex/);
+    // A click on the card finishes its slow reveal; the button then leads back.
+    await page.locator('.chap-t').click();
+    assert.match(await g(page, () => $('#scr').className), /\bfast\b/);
+    await page.waitForTimeout(300);
+    await H.shot(page, 'docs/screens-log.png');
+    await btn(page, 'Back to the nights').click();
+    await page.locator('.ncard button[data-a="story"][data-n="5"]').click();
+    assert.strictEqual((await page.locator('.chap-t').textContent()), 'The Workshop');
+    assert.strictEqual(await page.locator('.chap-in > p').count(), 4);
+    assert.doesNotMatch(await scrText(page), /Alex/);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('a night that fails to build leaves the player on an error panel with a way back', async () => {
+  const { page, close } = await menu();
+  try {
+    await page.evaluate(() => {
+      const real = build;
+      window.build = () => { window.build = real; throw new Error('broken layout <room>'); };
+    });
+    await btn(page, 'Continue').click();
+    assert.strictEqual(await g(page, () => state), 'menu');
+    assert.strictEqual(await heading(page), 'Could not load night 6');
+    assert.match(await page.locator('#scr pre').textContent(), /broken layout <room>/);
+    assert.ok((await page.locator('#scr pre').textContent()).length <= 500);
+    await H.shot(page, 'docs/screens-loadfail.png');
+    await btn(page, 'Back').click();
+    assert.strictEqual(await g(page, () => $('#scr').className), 'on main');
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('Exit Game closes the game for good', async () => {
+  const { page, close } = await menu();
+  try {
+    await btn(page, 'Exit Game').click();
+    assert.strictEqual(await g(page, () => state), 'exited');
+    assert.match(await page.locator('body').innerText(),
+      /^Game closed\.\nYou can close this tab, or refresh the page to play again\.$/);
+    await H.shot(page, 'docs/screens-closed.png');
+  } finally { await close(); }
+});
