@@ -59,6 +59,7 @@ test('unit step placement: pan follows the side the unit is on, level falls with
   assert.equal(place(-10, 0, 0, false).pan, -1);
   // turned a quarter to the left (yaw +pi/2 looks along -x), a unit at -x is dead ahead
   assert.equal(Math.abs(place(-10, 0, Math.PI / 2, false).pan), 0);
+  assert.equal(place(0, -10, Math.PI / 2, false).pan, 1, 'and one at -z is on the right');
   assert.equal(place(0, 0, 0, false).g, 1.2);
   assert.ok(Math.abs(place(15, 0, 0, false).g - 0.49) < 0.01);
   assert.ok(Math.abs(place(25, 0, 0, false).g - 0.12) < 0.01);
