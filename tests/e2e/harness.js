@@ -132,7 +132,11 @@ async function launch({ engine = true, fonts = true } = {}) {
   let proc = null;
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'karrowen-e2e-'));
   try {
-    if (await portOpen()) throw new Error(`port ${PORT} is taken by a process outside the harness`);
+    // Someone outside the lock may hold the port for a moment; give them 30 s.
+    for (let i = 0; await portOpen(); i++) {
+      if (i >= 60) throw new Error(`port ${PORT} is taken by a process outside the harness`);
+      await sleep(500);
+    }
     const dataDir = path.join(tmp, 'Karrowen');
     const cacheDir = path.join(dataDir, 'cache');
     seedCache(cacheDir, { engine, fonts });
