@@ -94,7 +94,7 @@ const LETTERS3 = [
 // Chapter cards for nights 1 to 5: a title heading and its paragraphs, as markup.
 const ENDS = [
   ['<h2>Night 1 survived</h2>',
-    '<p>On the wall by the exit, in handwriting you know better than your own: <i>It\'s me. I\'m alive. Don\'t trust the power when it comes back.</i> The chalk is still wet.</p>'],
+    '<p>On the wall by the exit, in handwriting you know better than your own: <i>It\'s me, Mila. I\'m alive. Don\'t trust the power when it comes back.</i> The chalk is still wet.</p>'],
   ['<h2>Night 2 survived</h2>',
     '<p>At six the pale thing stood in front of the exit and did not move. It could have touched you. It didn\'t. It only stood there, the way someone stands beside a photograph they want you to look at.</p>'],
   ['<h2>Night 3 survived</h2>',
