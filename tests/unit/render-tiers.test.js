@@ -21,7 +21,7 @@ function tiers({ nav = {}, set = {}, dpr = 2 } = {}) {
     postInit() { calls.postInit++; },
     postDrop() { calls.postDrop++; },
     saveSet() { calls.saveSet++; },
-    localStorage: { setItem(k, v) { stored[k] = v; } },
+    sput(k, v) { stored[k] = v; },
     R: {
       pr: 0, domElement: { style: { filter: '' } }, toneMappingExposure: 0,
       setPixelRatio(v) { this.pr = v; }, setSize() {},

@@ -137,11 +137,7 @@ function gfxTick(now) {
     if (GFX.bad < 2) return;
     GFX.bad = 0;
     GFX.tier--;
-    if (GFX.tier <= 1) {
-      try {
-        localStorage.setItem('kw_lowhw', '1');
-      } catch (e) { /* only a mark */ }
-    }
+    if (GFX.tier <= 1) sput('kw_lowhw', '1');
     try {
       gfxApply(true);
     } catch (e) { /* the tier still counts; the next settings change applies it */ }
