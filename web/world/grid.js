@@ -20,6 +20,11 @@ function inGrid(x, y) {
   return x >= 0 && y >= 0 && x < N && y < N;
 }
 
+// The directions [dx, dy] from cell (x, y) toward its wall neighbours, in DIR4 order.
+function wallDirs(x, y) {
+  return DIR4.filter(([dx, dy]) => isWall(x + dx, y + dy));
+}
+
 function solid(x, z) {
   const c = Math.floor(x / S);
   const r = Math.floor(z / S);

@@ -1,18 +1,11 @@
 // The six floor plans and the fixed points of the world. genGrid writes a new grid for `level`;
 // the start cell (1, 1) and the exit cell (19, 19) are open on every night.
 
-// Fixed points, in world units unless named cells.
+// Fixed points, in world units. The office seat OFF and its doors belong to the office (office.js).
 const START = { x: 6, z: 6, eye: 1.6 }; // centre of cell (1, 1), every night but 2
-const OFF = { x: 9.5, z: 9.5 }; // the office seat, night 2
-const OFF_YAW = (-3 * Math.PI) / 4; // facing the desk
+const OFF_YAW = (-3 * Math.PI) / 4; // from the office seat, facing the desk
 const EXIT_AT = { x: 79.95, z: 78, yaw: -Math.PI / 2 }; // the exit frame, front toward -x, in cell (19, 19)
 const EXIT_P = { x: 79.5, z: 78 }; // distances to the exit are measured from here
-const WORK_AT = { x: 42, z: 42 }; // the night-6 work table, centre of cell (10, 10)
-// The office's two door cells, the cell a unit waits in outside each, and the outward direction.
-const OFF_DOORS = [
-  { x: 3, y: 2, out: [4, 2], dir: [1, 0] }, // east
-  { x: 2, y: 3, out: [2, 4], dir: [0, 1] }, // south
-];
 
 function setCell(x, y, v) {
   grid[y][x] = v;
