@@ -34,14 +34,14 @@ bool writeFileAtomic(const fs::path& p, std::string_view bytes);
 
 // A started child process; waiting is optional, the handle is released on destruction.
 class Process {
-public:
+  public:
     Process() = default;
     Process(Process&&) noexcept;
     Process& operator=(Process&&) noexcept;
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();
-    void wait();  // blocks until the child ends; result ignored
+    void wait();                // blocks until the child ends; result ignored
     std::intptr_t native = -1;  // pid, or process HANDLE
 };
 

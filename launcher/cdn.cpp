@@ -1,0 +1,72 @@
+// Relay requests: cache hit, or one upstream fetch that is cached only when it came back whole.
+#include "cdn.h"
+
+#include <algorithm>
+
+#include "pages.h"
+#include "platform/platform.h"
+
+namespace cdn {
+
+namespace http = server::http;
+
+std::optional<Target> target(std::string_view path) {
+    if (path.starts_with("/cdn/")) path.remove_prefix(5);
+    size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    Target t{path.substr(0, slash), path.substr(slash)};
+    if (std::find(kHosts.begin(), kHosts.end(), t.host) == kHosts.end()) return std::nullopt;
+    return t;
+}
+
+std::string upstreamURL(const Target& t, std::string_view rawQuery) {
+    std::string url = "https://";
+    url.append(t.host).append(t.rest);
+    if (!rawQuery.empty()) url.append("?").append(rawQuery);
+    return url;
+}
+
+std::string cacheKey(std::string_view url) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : platform::sha1(url)) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+std::string_view contentType(const Target& t) {
+    if (t.host == kStyleHost) return "text/css; charset=utf-8";
+    if (t.rest.ends_with(".js")) return "application/javascript; charset=utf-8";
+    if (t.rest.find(".woff2") != std::string_view::npos) return "font/woff2";
+    if (t.host == kFontHost) return "font/woff2";
+    return "application/octet-stream";
+}
+
+void handle(const Relay& relay, const server::Request& req, server::Reply& rep) {
+    auto t = target(req.path);
+    if (!t) return server::errorReply(rep, http::status::not_found, "404 page not found");
+    std::string url = upstreamURL(*t, req.rawQuery);
+    std::filesystem::path file = relay.cacheDir / cacheKey(url);
+    rep.msg.set(http::field::content_type, contentType(*t));
+
+    if (auto cached = platform::readFile(file)) return rep.setOwned(std::move(*cached));
+
+    // Fetched under the same host and path, with the base swapped only when a test asks for it.
+    std::string fetchURL = relay.fetchBase + url.substr(8);
+    platform::HttpReply up = platform::httpsGet(fetchURL, kUserAgent, relay.limit);
+    // A body cut off part-way is no resource: it is neither served as whole nor cached.
+    if (up.status != 200 || !up.complete)
+        return server::errorReply(rep, http::status::bad_gateway, "offline");
+
+    std::string body = std::move(up.body);
+    if (t->host == kStyleHost)
+        body = pages::replaceAll(body, std::string("https://").append(kFontHost),
+                                 std::string("/cdn/").append(kFontHost));
+    // Not cached when the folder cannot be written; served all the same.
+    if (platform::makeDirs(relay.cacheDir)) platform::writeFileAtomic(file, body);
+    rep.setOwned(std::move(body));
+}
+
+}  // namespace cdn

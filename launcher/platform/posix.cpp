@@ -1,0 +1,203 @@
+// Linux backend of the platform seam: POSIX calls, libcurl for HTTPS, libcrypto for SHA-1.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+fs::path userCacheDir() {
+    if (auto x = env("XDG_CACHE_HOME"); x && !x->empty()) return *x;
+    if (auto h = env("HOME"); h && !h->empty()) return fs::path(*h) / ".cache";
+    return {};
+}
+
+fs::path tempDir() {
+    std::error_code ec;
+    fs::path t = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : t;
+}
+
+bool exists(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+bool makeDirs(const fs::path& p) {
+    std::error_code ec;
+    fs::create_directories(p, ec);  // new folders get 0777 & ~umask, that is 0755 under the usual umask
+    return !ec && fs::is_directory(p, ec);
+}
+
+std::optional<std::string> readFile(const fs::path& p) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;  // a folder of that name, or an I/O error
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool writeFileAtomic(const fs::path& p, std::string_view bytes) {
+    // The temporary name is unique per writer, so two concurrent misses never write into one file.
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    fs::path tmp = p;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rng());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* d = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, d, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        d += n;
+        left -= static_cast<size_t>(n);
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmp.c_str(), p.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+Process::Process(Process&& o) noexcept : native(o.native) {
+    o.native = -1;
+}
+Process& Process::operator=(Process&& o) noexcept {
+    std::swap(native, o.native);
+    return *this;
+}
+Process::~Process() = default;  // a pid holds no resource; an unwaited child is reaped by init after we exit
+
+void Process::wait() {
+    if (native <= 0) return;
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(native), &status, 0) < 0 && errno == EINTR) {
+    }
+    native = -1;
+}
+
+std::optional<Process> start(const fs::path& exe, const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    std::vector<char*> argv;
+    std::string arg0 = exe.string();
+    argv.push_back(arg0.data());
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, arg0.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return std::nullopt;
+    Process p;
+    p.native = pid;
+    return p;
+}
+
+std::optional<fs::path> findOnPath(std::string_view name) {
+    auto path = env("PATH");
+    if (!path || name.empty()) return std::nullopt;
+    std::string_view rest = *path;
+    while (true) {
+        size_t colon = rest.find(':');
+        std::string_view dir = rest.substr(0, colon);
+        fs::path cand = fs::path(dir.empty() ? "." : std::string(dir)) / std::string(name);
+        if (::access(cand.c_str(), X_OK) == 0) {
+            struct stat st;
+            if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return cand;
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+void openURL(const std::string& url) {
+    if (auto xdg = findOnPath("xdg-open")) start(*xdg, {url});
+}
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+struct CurlInit {
+    CurlInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+HttpReply httpsGet(const std::string& url, std::string_view userAgent, std::chrono::seconds limit) {
+    static CurlInit once;  // thread-safe one-time init
+    HttpReply r;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> c(curl_easy_init(), curl_easy_cleanup);
+    if (!c) return r;
+    std::string ua(userAgent);
+    curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, ua.c_str());
+    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count() * 1000));
+    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &r.body);
+    CURLcode rc = curl_easy_perform(c.get());
+    long status = 0;
+    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    r.status = static_cast<int>(status);
+    r.complete = rc == CURLE_OK;
+    if (!r.complete) r.body.clear();
+    return r;
+}
+
+std::array<std::uint8_t, 20> sha1(std::string_view bytes) {
+    std::array<std::uint8_t, 20> out{};
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), out.data(), &n, EVP_sha1(), nullptr);
+    return out;
+}
+
+void exitNow() {
+    ::_exit(0);
+}
+
+}  // namespace platform
