@@ -19,8 +19,7 @@
     "\"\n"                            \
     ".global " #name "_end\n" #name   \
     "_end:\n"                         \
-    ".byte 0\n"                       \
-    KARROWEN_BACK
+    ".byte 0\n" KARROWEN_BACK
 
 asm(KARROWEN_BLOB(karrowen_page, KARROWEN_PAGE_FILE));
 asm(KARROWEN_BLOB(karrowen_icon, KARROWEN_ICON_FILE));

@@ -1,0 +1,158 @@
+// Relay rules: which paths are relayed, the upstream URL, the cache key and the content type;
+// cache hits and the offline reply through the handler.
+#include "cdn.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using server::http::field;
+using server::http::status;
+
+TEST(Relay, OnlyTheFourHostsWithAPathAreRelayed) {
+    struct Case {
+        const char *path, *host, *rest;
+    };
+    const Case cases[] = {
+        {"/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", "cdnjs.cloudflare.com",
+         "/ajax/libs/three.js/r128/three.min.js"},
+        {"/cdn/fonts.gstatic.com/", "fonts.gstatic.com", "/"},
+        {"/cdn/", nullptr, nullptr},
+        {"/cdn/cdn.jsdelivr.net", nullptr, nullptr},
+        {"/cdn/CDN.jsdelivr.net/npm/a.js", nullptr, nullptr},
+        {"/cdn/example.com/a.js", nullptr, nullptr},
+        {"/cdn/fonts.gstatic.com.evil/a", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto t = cdn::target(c.path);
+        if (!c.host) {
+            EXPECT_FALSE(t) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(t) << c.path;
+        EXPECT_EQ(t->host, c.host);
+        EXPECT_EQ(t->rest, c.rest);
+    }
+}
+
+TEST(Relay, UpstreamURLKeepsTheRawQuery) {
+    cdn::Target t{"fonts.googleapis.com", "/css2"};
+    EXPECT_EQ(cdn::upstreamURL(t, ""), "https://fonts.googleapis.com/css2");
+    EXPECT_EQ(cdn::upstreamURL(t, "family=Caveat&display=swap"),
+              "https://fonts.googleapis.com/css2?family=Caveat&display=swap");
+    EXPECT_EQ(cdn::upstreamURL(t, "a=%20b"), "https://fonts.googleapis.com/css2?a=%20b");
+}
+
+TEST(Relay, CacheKeyIsTheLowercaseHexSha1OfTheURL) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js",
+         "aace3d9a5ee06e82a25a658cb69fee184c772a94"},
+        {"https://fonts.googleapis.com/css2?family=Caveat&display=swap",
+         "d181db58e9a2f32d54294a2bd12a6df3b60dc1e5"},
+    };
+    for (auto [url, key] : cases) EXPECT_EQ(cdn::cacheKey(url), key) << url;
+}
+
+TEST(Relay, ContentTypeRulesInOrder) {
+    struct Case {
+        const char *host, *rest, *type;
+    };
+    const Case cases[] = {
+        {"cdnjs.cloudflare.com", "/ajax/libs/three.js/r128/three.min.js",
+         "application/javascript; charset=utf-8"},
+        {"cdn.jsdelivr.net", "/npm/three@0.128.0/examples/js/postprocessing/UnrealBloomPass.js",
+         "application/javascript; charset=utf-8"},
+        {"fonts.googleapis.com", "/css2", "text/css; charset=utf-8"},
+        {"fonts.googleapis.com", "/x.js", "text/css; charset=utf-8"},  // the stylesheet host wins
+        {"fonts.gstatic.com", "/s/caveat/v1/abc", "font/woff2"},
+        {"fonts.gstatic.com", "/s/a.js", "application/javascript; charset=utf-8"},
+        {"cdn.jsdelivr.net", "/npm/f.woff2.map", "font/woff2"},
+        {"cdn.jsdelivr.net", "/npm/a.css", "application/octet-stream"},
+        {"cdn.jsdelivr.net", "/npm/a.json", "application/octet-stream"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cdn::contentType({c.host, c.rest}), c.type) << c.host << c.rest;
+}
+
+class RelayHandler : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("karrowen-cdn-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // Nothing listens on port 9 of the loopback: every fetch fails at once.
+        relay = cdn::Relay{dir, "http://127.0.0.1:9/", std::chrono::seconds(2)};
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void get(const std::string& target, server::Reply& rep) {
+        server::http::request<server::http::string_body> msg{server::http::verb::get, target, 11};
+        cdn::handle(relay, *server::parseTarget(std::move(msg)), rep);
+    }
+
+    fs::path dir;
+    cdn::Relay relay;
+};
+
+TEST_F(RelayHandler, CacheHitsAreServedEvenWhenEmpty) {
+    const std::pair<std::string, std::string> files[] = {
+        {"https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", "var THREE={};"},
+        {"https://fonts.gstatic.com/s/a.woff2", ""},
+    };
+    for (const auto& [url, body] : files) std::ofstream(dir / cdn::cacheKey(url), std::ios::binary) << body;
+
+    server::Reply js;
+    get("/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", js);
+    EXPECT_EQ(js.msg.result(), status::ok);
+    EXPECT_EQ(js.body(), "var THREE={};");
+    EXPECT_EQ(js.msg[field::content_type], "application/javascript; charset=utf-8");
+
+    server::Reply empty;
+    get("/cdn/fonts.gstatic.com/s/a.woff2", empty);
+    EXPECT_EQ(empty.msg.result(), status::ok);
+    EXPECT_EQ(empty.body(), "");
+    EXPECT_EQ(empty.msg[field::content_type], "font/woff2");
+}
+
+TEST_F(RelayHandler, MissWithoutNetworkIsOfflineAndCachesNothing) {
+    server::Reply rep;
+    get("/cdn/cdn.jsdelivr.net/npm/three@0.128.0/examples/js/shaders/CopyShader.js", rep);
+    EXPECT_EQ(rep.msg.result(), status::bad_gateway);
+    EXPECT_EQ(rep.body(), "offline\n");
+    EXPECT_EQ(rep.msg[field::content_type], "text/plain; charset=utf-8");
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(RelayHandler, UnknownHostOrMissingPathIs404) {
+    for (const char* t :
+         {"/cdn/", "/cdn/cdn.jsdelivr.net", "/cdn/Fonts.gstatic.com/a", "/cdn/example.org/a.js"}) {
+        server::Reply rep;
+        get(t, rep);
+        EXPECT_EQ(rep.msg.result(), status::not_found) << t;
+        EXPECT_EQ(rep.body(), "404 page not found\n");
+    }
+}
+
+TEST(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
+    fs::path dir = fs::temp_directory_path() / "karrowen-atomic-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EXPECT_TRUE(platform::writeFileAtomic(dir / "k", "first"));
+    EXPECT_TRUE(platform::writeFileAtomic(dir / "k", "second"));
+    EXPECT_EQ(platform::readFile(dir / "k"), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_FALSE(platform::writeFileAtomic(dir / "missing" / "k", "x"));
+    EXPECT_FALSE(platform::readFile(dir));  // a folder is no cache hit
+    fs::remove_all(dir);
+}
+
+}  // namespace
