@@ -109,6 +109,45 @@ function litScene() {
   gfxLights();
 }
 
+// Every painted texture on one test wall, two rows of seven panels, under the flashlight and a work lamp:
+// wall, archive wall, floor, archive floor, ceiling, blood, glow / open sign, closed sign, rust, grime, cloth,
+// armour plate, mannequin face.
+function textureWall() {
+  litScene();
+  world.clear();
+  sc.fog = null;
+  const lv = (n, f) => { level = n; return f(); };
+  const list = [
+    () => lv(1, wallTex), () => lv(5, wallTex), () => lv(1, floorTex), () => lv(5, floorTex), ceilTex, bloodTex,
+    glowTex, () => signTex(true), () => signTex(false), rustTex, grimeTex, ragTex, plateTex, () => faceTex('mannequin'),
+  ];
+  const back = new THREE.Mesh(new THREE.PlaneGeometry(14, 5), M(0x1a1614, { roughness: 1 }));
+  back.position.set(0, 1.7, -0.01);
+  back.receiveShadow = true;
+  world.add(back);
+  list.forEach((make, i) => {
+    const t = make().clone();
+    t.repeat.set(1, 1);
+    t.needsUpdate = true;
+    const img = t.image;
+    const w = 1.7 * Math.min(1, img.width / img.height);
+    const h = 1.7 * Math.min(1, img.height / img.width);
+    const mat = M(0xffffff, { map: t, transparent: true, alphaTest: 0.05, side: THREE.DoubleSide });
+    const p = new THREE.Mesh(new THREE.PlaneGeometry(w, h), mat);
+    p.position.set(-5.4 + (i % 7) * 1.8, i < 7 ? 2.6 : 0.8, 0);
+    world.add(p);
+  });
+  const lamp = new THREE.PointLight(0xffe2c0, 1.4, 20, 1);
+  lamp.position.set(0, 3, 4);
+  world.add(lamp);
+  amb.intensity = 0.35;
+  cam.position.set(0, 1.7, 5.4);
+  cam.rotation.set(0, 0, 0);
+  cam.fov = 75;
+  cam.updateProjectionMatrix();
+  spot.intensity = 1.2;
+}
+
 // Draws the scene once and returns the mean luminance (0..255) of the drawn picture and the share of pixels
 // brighter than 24: read back in the same task, before the canvas is composited and cleared.
 function drawAndMeasure() {
@@ -131,4 +170,4 @@ function drawAndMeasure() {
   return { mean: sum / n, lit: lit / n };
 }
 
-module.exports = { litScene, drawAndMeasure };
+module.exports = { litScene, textureWall, drawAndMeasure };
