@@ -1,0 +1,168 @@
+// World assembly in the real page: every night and difficulty builds, places what it must where it must,
+// throws the previous night away completely, and puts the player at the start.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const H = require('./harness');
+const { censusFn } = require('./world-scene');
+
+let L;
+let P;
+
+test.before(async () => {
+  L = await H.launch();
+  P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  await P.page.addScriptTag({ content: censusFn });
+});
+
+test.after(async () => {
+  if (P) await P.close();
+  if (L) await L.stop();
+});
+
+// Builds night n at difficulty d a few times and returns what each build made.
+function census(n, d, runs = 3) {
+  return P.page.evaluate(([n, d, runs]) => Array.from({ length: runs }, () => worldCensus(n, d)), [n, d, runs]);
+}
+
+const NEED = { 1: 3, 2: 0, 3: 3, 4: 4, 5: 5, 6: 1 };
+const BATS = [2, 2, 2, 1, 1];
+
+test('every night at every difficulty builds with its items, exit and walls', async () => {
+  for (const n of [1, 2, 3, 4, 5, 6]) {
+    for (const d of [0, 1, 2, 3, 4]) {
+      for (const c of await census(n, d, 2)) {
+        const at = `night ${n}, difficulty ${d}`;
+        const want = n === 2 ? {} : { f: NEED[n], b: BATS[d], n: 1, ...(n === 3 ? { x: 2 } : {}) };
+        assert.deepEqual(c.types, want, at);
+        assert.equal(c.exit, n !== 2, `${at}: exit`);
+        // The office's two door cells turn to wall after the walls are raised.
+        assert.equal(c.wallInstances, c.wallCells - (n === 2 ? 2 : 0), `${at}: wall instances`);
+        assert.deepEqual(c.badProps, [], `${at}: props off the walls`);
+        assert.ok(c.props > 0, `${at}: some props`);
+      }
+    }
+  }
+  assert.equal(await H.errors(P.page), '');
+});
+
+// Where fuseCell falls back after its random tries: the left-most cell in the window of the lowest row
+// that has one, skipping taken cells.
+function fallbackCell(grid, pd, minD, maxD, used) {
+  let pick = [1, 1];
+  for (let y = 1; y < 20; y++) {
+    for (let x = 1; x < 20; x++) {
+      const v = pd[y][x];
+      if (grid[y][x] === 0 && v >= minD && v <= maxD && !used.some((u) => u[0] === x && u[1] === y)) {
+        pick = [x, y];
+        break;
+      }
+    }
+  }
+  return pick;
+}
+
+test('items keep their distances from the start and from each other', async () => {
+  for (const n of [1, 3, 4, 5, 6]) {
+    for (const c of await census(n, 1, 4)) {
+      const placed = [[1, 1]];
+      for (const it of c.items) {
+        const at = `night ${n}: ${it.t} at (${it.cell})`;
+        const [lo, hi] = it.t === 'n' ? [10, c.fmax] : it.t === 'b' ? [5, Math.min(24, c.fmax)] : [8, c.fmax];
+        assert.ok(it.d >= lo && it.d <= hi, `${at}, ${it.d} steps from the start`);
+        const crowded = placed.some((u) => Math.abs(u[0] - it.cell[0]) + Math.abs(u[1] - it.cell[1]) < 4);
+        // Crowding is allowed only where the random tries ran out.
+        if (crowded) assert.deepEqual(it.cell, fallbackCell(c.grid, c.pd, lo, hi, placed), `${at} crowds another item`);
+        if (it.t !== 'n') placed.push(it.cell);
+      }
+    }
+  }
+});
+
+test('night 3 valves hang against a wall facing into their cell; night 5 has one key of each colour', async () => {
+  for (const c of await census(3, 1, 4)) {
+    const valves = c.items.filter((i) => i.t === 'f' || i.t === 'x');
+    assert.deepEqual(valves.map((v) => v.t), ['f', 'f', 'f', 'x', 'x']);
+    for (const v of valves) {
+      assert.ok(v.fixed && Math.abs(v.y - 1.25) < 1e-9, 'fixed at 1.25');
+      assert.ok(v.wallBehind, `valve at (${v.cell}) has a wall behind it`);
+    }
+    assert.equal(c.valvePipes, 5);
+  }
+  for (const c of await census(5, 1, 2)) {
+    assert.deepEqual(c.items.filter((i) => i.t === 'f').map((i) => i.kid), [0, 1, 2, 3, 4]);
+    assert.equal(new Set(c.keyColours).size, 5);
+  }
+  const [mila] = (await census(6, 1, 1))[0].items.filter((i) => i.t === 'f');
+  assert.ok(mila.fixed && Math.abs(mila.y - 0.9) < 1e-9);
+});
+
+test('the player starts at the start cell facing open floor, or in the office on night 2', async () => {
+  for (const n of [1, 1, 1, 1, 2, 3, 4, 5, 6]) {
+    const [c] = await census(n, 1, 1);
+    const at = `night ${n}`;
+    if (n === 2) {
+      assert.deepEqual(c.cam, [9.5, 1.6, 9.5], at);
+      assert.ok(Math.abs(c.yaw + (3 * Math.PI) / 4) < 1e-9, at);
+    } else {
+      assert.deepEqual(c.cam, [6, 1.6, 6], at);
+      assert.equal(c.yaw, c.eastOpen ? -Math.PI / 2 : Math.PI, at);
+    }
+    assert.equal(c.bat, n === 1 ? 1 : 0.75, at);
+    assert.equal(c.pitch, 0, at);
+  }
+});
+
+test('building night after night disposes the old world and leaks no geometry or texture', async () => {
+  const r = await P.page.evaluate(() => {
+    const cycle = [1, 2, 3, 4, 5, 6, 6, 2];
+    const out = [];
+    // The first round paints the cached textures and makes the post chain's targets; then two rounds to compare.
+    for (const round of [0, 1, 2]) {
+      for (const n of cycle) {
+        const old = world;
+        level = n;
+        build();
+        renderFrame(sc, cam);
+        const geos = new Set();
+        sc.traverse((o) => { if (o.geometry) geos.add(o.geometry); });
+        out.push({ round, n, stale: sc.children.includes(old), worlds: sc.children.filter((o) => o === world).length,
+          mem: { ...R.info.memory }, geos: geos.size });
+      }
+    }
+    return out;
+  });
+  const rounds = [1, 2].map((k) => r.filter((s) => s.round === k));
+  for (const s of r) {
+    assert.equal(s.stale, false, `night ${s.n}: the old world left the scene`);
+    assert.equal(s.worlds, 1);
+    // Nothing beyond what the scene holds now (plus the post chain's own quads) stays on the GPU.
+    assert.ok(s.mem.geometries <= s.geos + 4, `night ${s.n}: ${s.mem.geometries} geometries for ${s.geos} in the scene`);
+  }
+  rounds[0].forEach((s, i) => assert.equal(rounds[1][i].mem.textures, s.mem.textures, `night ${s.n}: textures`));
+  assert.equal(await H.errors(P.page), '');
+});
+
+test('preNets lays its webs on open cells, spread apart, across passages first', async () => {
+  const r = await P.page.evaluate(() => {
+    const runs = [];
+    for (let i = 0; i < 6; i++) {
+      level = 6;
+      build();
+      NETS.length = 0;
+      preNets(i % 2 ? 4 : 5);
+      runs.push({ n: i % 2 ? 4 : 5, nets: NETS.map((w) => [Math.floor(w.x / S), Math.floor(w.z / S), w.m.parent === world, w.fade]),
+        grid: grid.map((row) => row.slice()) });
+    }
+    return runs;
+  });
+  for (const { n, nets, grid } of r) {
+    assert.equal(nets.length, n);
+    for (const [x, y, inWorld, fade] of nets) {
+      assert.ok(grid[y][x] === 0 && x + y >= 12 && inWorld && fade === 1, `web at (${x}, ${y})`);
+    }
+    for (let i = 0; i < nets.length; i++) {
+      for (let j = 0; j < i; j++) assert.ok(Math.hypot(nets[i][0] - nets[j][0], nets[i][1] - nets[j][1]) >= 4);
+    }
+  }
+});

@@ -1,0 +1,89 @@
+// Page-side helpers for the world tests, added to the page as a script: worldCensus builds a night and
+// reports what build() made, and the camera set-ups for screenshots.
+'use strict';
+
+const censusFn = String.raw`
+// Prop makers and valve pipes are wrapped once so that every build records what they made.
+function wrapMakers() {
+  if (window.__wrapped) return;
+  window.__wrapped = true;
+  for (const k in PROPS) PROPS[k] = PROPS[k].map((f) => () => { const o = f(); __made.push(o); return o; });
+  const pipe = mkValvePipe;
+  mkValvePipe = (...a) => { __pipes++; return pipe(...a); };
+}
+
+function inWorld(o) {
+  for (; o; o = o.parent) if (o === world) return true;
+  return false;
+}
+
+function worldCensus(n, d) {
+  wrapMakers();
+  window.__made = [];
+  window.__pipes = 0;
+  level = n;
+  dif = d;
+  build();
+  const cellOf = (o) => [Math.floor(o.position.x / S), Math.floor(o.position.z / S)];
+  const badProps = __made.filter((o) => {
+    const [x, y] = cellOf(o);
+    return isWall(x, y) || !wallDirs(x, y).length || x + y <= 3 || o.parent !== world;
+  }).map(cellOf);
+  const pd = pdist();
+  const types = {};
+  for (const i of items) types[i.t] = (types[i.t] || 0) + 1;
+  return {
+    types,
+    items: items.map((i) => {
+      const c = cellOf(i.m);
+      const r = i.m.rotation.y;
+      // A valve faces away from its wall: the wall lies one cell behind its front.
+      const back = [Math.round(-Math.sin(r)), Math.round(-Math.cos(r))];
+      return { t: i.t, cell: c, d: pd[c[1]][c[0]], y: i.m.position.y, fixed: !!i.fixed, kid: i.kid,
+        wallBehind: isWall(c[0] + back[0], c[1] + back[1]) };
+    }),
+    keyColours: items.filter((i) => i.t === 'f' && n === 5).map((i) => i.m.children[0].material.color.getHex()),
+    valvePipes: __pipes,
+    fmax: LV[n - 1].fmax,
+    exit: !!exitM && inWorld(exitM),
+    wallCells: grid.flat().filter((v) => v === 1).length,
+    wallInstances: world.children.find((o) => o.isInstancedMesh).count,
+    props: __made.length,
+    badProps,
+    cam: cam.position.toArray(),
+    yaw,
+    pitch,
+    bat,
+    eastOpen: grid[1][2] === 0,
+    grid,
+    pd,
+  };
+}
+
+// Everything but the 3D canvas out of sight, for pictures of the world alone.
+function worldOnly() {
+  for (const e of document.querySelectorAll('body > *')) if (e.id !== 'gl') e.style.visibility = 'hidden';
+}
+
+// The whole night from straight above, lit evenly; the ceiling faces down and does not hide it.
+function overview() {
+  const keep = { p: cam.position.clone(), r: cam.rotation.clone(), fog: sc.fog, amb: amb.intensity, spot: spot.intensity };
+  cam.position.set(42, 58, 42);
+  cam.rotation.set(-Math.PI / 2, 0, 0);
+  sc.fog = null;
+  amb.intensity = 30;
+  spot.intensity = 0;
+  renderFrame(sc, cam);
+  return keep;
+}
+
+function restoreView(k) {
+  cam.position.copy(k.p);
+  cam.rotation.copy(k.r);
+  sc.fog = k.fog;
+  amb.intensity = k.amb;
+  spot.intensity = k.spot;
+}
+`;
+
+module.exports = { censusFn };
