@@ -77,6 +77,23 @@ function overview() {
   return keep;
 }
 
+// Mean brightness (0..255) of the drawn frame inside a box of the canvas, in fractions of its size;
+// read in the same task as the draw, while the drawing buffer still holds it.
+function brightness(x0, y0, x1, y1) {
+  const gl = R.getContext();
+  const w = gl.drawingBufferWidth;
+  const h = gl.drawingBufferHeight;
+  const bx = Math.floor(x0 * w);
+  const by = Math.floor((1 - y1) * h);
+  const bw = Math.max(1, Math.floor((x1 - x0) * w));
+  const bh = Math.max(1, Math.floor((y1 - y0) * h));
+  const px = new Uint8Array(bw * bh * 4);
+  gl.readPixels(bx, by, bw, bh, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  let sum = 0;
+  for (let i = 0; i < px.length; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3;
+  return sum / (bw * bh);
+}
+
 function restoreView(k) {
   cam.position.copy(k.p);
   cam.rotation.copy(k.r);

@@ -1,0 +1,40 @@
+// What the player sees of each night: the start view with the flashlight on and the whole plan from above.
+// The pictures go to docs/ for people to look at; the checks catch a night that draws black or empty.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const H = require('./harness');
+const { censusFn } = require('./world-scene');
+
+test('each night shows its start in the flashlight and its plan from above', async () => {
+  const L = await H.launch();
+  const P = await H.openPage(L, { manualClock: true, viewport: { width: 960, height: 540 }, storage: { kw: '1', kw_j6: '2' } });
+  try {
+    await P.page.addScriptTag({ content: censusFn });
+    for (const n of [1, 2, 3, 4, 5, 6]) {
+      const start = await P.page.evaluate((n) => {
+        level = n;
+        build();
+        worldOnly();
+        spot.intensity = 4.2;
+        renderFrame(sc, cam);
+        return { beam: brightness(0.3, 0.2, 0.7, 0.8), edge: brightness(0, 0, 0.08, 0.15) };
+      }, n);
+      await H.shot(P.page, `docs/world-n${n}-start.png`);
+      assert.ok(start.beam > start.edge + 1, `night ${n}: the beam lights the view (${start.beam} vs ${start.edge})`);
+      const top = await P.page.evaluate(() => {
+        const k = overview();
+        const b = brightness(0.25, 0.1, 0.75, 0.9);
+        window.__view = k;
+        return b;
+      });
+      await H.shot(P.page, `docs/world-n${n}-plan.png`);
+      await P.page.evaluate(() => restoreView(window.__view));
+      assert.ok(top > 20, `night ${n}: the plan from above is lit (${top})`);
+    }
+    assert.equal(await H.errors(P.page), '');
+  } finally {
+    await P.close();
+    await L.stop();
+  }
+});
