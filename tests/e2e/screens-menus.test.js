@@ -6,9 +6,10 @@ const test = require('node:test');
 const assert = require('node:assert');
 const H = require('./harness');
 
+// A launcher per test: closing a page says farewell, and the launcher ends 4 s later unless a page beats again.
 let L;
-test.before(async () => { L = await H.launch(); });
-test.after(async () => { if (L) await L.stop(); });
+test.beforeEach(async () => { L = await H.launch(); });
+test.afterEach(async () => { if (L) await L.stop(); L = null; });
 
 const btn = (page, label) => page.locator('#scr button', { hasText: label }).first();
 const heading = (page) => page.locator('#scr h1, #scr h2').first().textContent();
@@ -109,9 +110,10 @@ test('choosing a difficulty returns to where it was asked for; Extreme waits for
     await btn(page, 'Nightmare').click();
     assert.strictEqual((await page.locator('.nsel-t').textContent()), 'Select night');
     assert.strictEqual(await btn(page, 'Difficulty:').textContent(), 'Difficulty: Nightmare');
-    await P.close();
 
+    const first = P;
     P = await menu({ storage: { kw_j6: '2', kw_ext: '1' } });
+    await first.close();
     await btn(P.page, 'Settings').click();
     await btn(P.page, 'Difficulty:').click();
     await P.page.locator('#scr button[data-n="4"]').click();
