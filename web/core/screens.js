@@ -31,6 +31,8 @@ function screen(html, cls) {
   $('#fmark').style.display = 'none';
   s.innerHTML = html;
   $('#hud').classList.remove('on');
+  // the backdrop's night caption belongs to the main menu; elsewhere it would sit over the panel
+  if (cls !== 'main') quiet(mbLeave);
   try { document.exitPointerLock(); } catch (e) { /* not locked, or not supported */ }
 }
 
