@@ -140,6 +140,10 @@ function buildStalker() {
   const legs = [-1, 1].map((s) => {
     const lg = grp(0.26 * s, 1.45, 0, g);
     const p = birdLeg(lg, leg, m);
+    // The shin rakes back a little further at rest, the foot kept level, so the claws rest on the floor
+    // instead of 0.2 under it.
+    p.shin.rotation.x = 0.476;
+    p.foot.rotation.x = -0.476;
     mesh(Cy(0.025, 0.025, 0.7, 6), m.chrome, 0.09 * s, -0.39, 0.1, lg).rotation.x = -0.25;
     mesh(Cy(0.02, 0.02, 0.8, 6), m.chrome, 0.07 * s, -0.44, -0.15, p.shin).rotation.x = 0.33;
     tube([[0.06 * s, -0.05, -0.02], [0.1 * s, -0.4, 0.04], [0.05 * s, -0.75, 0.12]], 0.012, m.cable, lg);
