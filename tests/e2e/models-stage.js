@@ -41,12 +41,15 @@ function stageLook(obj, eye, at, ry) {
   // The night behind the menu, and the dust that would float in front of the lens.
   if (typeof world !== 'undefined') world.visible = false;
   dust.visible = false;
+  if (!('__bg' in window)) window.__bg = [sc.background, sc.fog];
+  sc.background = new THREE.Color(0);
+  sc.fog = null;
   __stage.visible = true;
   while (__subject.children.length) __subject.remove(__subject.children[0]);
   obj.rotation.y = ry || 0;
   __subject.add(obj);
   amb.intensity = 0.5;
-  spot.intensity = 4.2;
+  spot.intensity = 2.3; // the flashlight as the frame loop drives it in play
   cam.fov = 75;
   cam.aspect = innerWidth / innerHeight;
   cam.updateProjectionMatrix();
@@ -72,6 +75,8 @@ function stageOff() {
   if (window.__stage) __stage.visible = false;
   if (typeof world !== 'undefined') world.visible = true;
   dust.visible = true;
+  if ('__bg' in window) [sc.background, sc.fog] = __bg;
+  delete window.__bg;
   for (const el of document.body.children) el.style.visibility = '';
 }
 `;

@@ -32,9 +32,14 @@ test('every prop stands on the floor and under the ceiling, each with materials 
     return { n, lo: box.min.y, hi: box.max.y, shared: [...mats(a)].some((m) => mb.has(m)) };
   }), MAKERS);
   for (const r of rows) {
-    // The rocking horse's rockers dip under the floor, and a slumped (big) teddy sags a little into it.
-    assert.ok(r.lo > -0.3 && r.lo < 0.1, `${r.n}: lowest point ${r.lo}`);
-    assert.ok(r.hi <= 3.4 + 1e-6, `${r.n}: highest point ${r.hi}`);
+    if (r.n === 'mkHang') {
+      // The crib mobile hangs on its cord from the ceiling.
+      assert.ok(Math.abs(r.hi - 3.4) < 1e-6, `${r.n}: top ${r.hi}`);
+    } else {
+      // The rocking horse's rockers dip under the floor, and a slumped (big) teddy sags a little into it.
+      assert.ok(r.lo > -0.3 && r.lo < 0.1, `${r.n}: lowest point ${r.lo}`);
+      assert.ok(r.hi <= 3.4 + 1e-6, `${r.n}: highest point ${r.hi}`);
+    }
     assert.ok(!r.shared, `${r.n}: two props share a material, so disposing one night would break another`);
   }
   assert.equal(await H.errors(P.page), '');
@@ -201,7 +206,7 @@ test('the office from the night-watch seat: desk lamp, monitor and shutters in v
     cam.position.set(OFF.x, 1.6, OFF.z);
     cam.rotation.set(-0.2, (-3 * Math.PI) / 4, 0);
     cam.updateMatrixWorld(true);
-    spot.intensity = 4.2;
+    spot.intensity = 2.3; // the flashlight as the frame loop drives it in play
     renderFrame(sc, cam);
     const lum = framePixels();
     let lit = 0;
