@@ -197,7 +197,7 @@ test('props stand out of the dark under the flashlight', async () => {
   assert.equal(await H.errors(P.page), '');
 });
 
-test('the office from the night-watch seat: desk lamp, monitor and shutters in view', async () => {
+test('the office from the night-watch seat is lit by its desk lamp alone', async () => {
   const r = await P.page.evaluate(() => {
     stageOff();
     level = 2;
@@ -206,7 +206,9 @@ test('the office from the night-watch seat: desk lamp, monitor and shutters in v
     cam.position.set(OFF.x, 1.6, OFF.z);
     cam.rotation.set(-0.2, (-3 * Math.PI) / 4, 0);
     cam.updateMatrixWorld(true);
-    spot.intensity = 2.3; // the flashlight as the frame loop drives it in play
+    // The watch as the player has it with the monitor down: no flashlight, dimmed ambient, the desk lamp.
+    spot.intensity = 0;
+    amb.intensity = 0.6 * LV[1].amb;
     renderFrame(sc, cam);
     const lum = framePixels();
     let lit = 0;
