@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Karrowen.exe as Windows sees it.
+
+Static checks of the PE file (GUI subsystem, x64, system DLLs only, the icon group, version block
+and manifest), then a run under wine64 in a fresh prefix: the page and heartbeat over real HTTP
+from Linux, the browser command line as a fake chrome.exe of ours records it, the second-instance
+path, the relay's WinHTTP client and SHA-1 cache keys against a local upstream, and the end after a
+farewell.
+
+    wine_test.py <Karrowen.exe> <fake_browser.c>     exit 77 when there is nothing to test
+"""
+import contextlib
+import fcntl
+import hashlib
+import http.server
+import os
+import shutil
+import socketserver
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RESOURCES = os.path.join(HERE, "..", "..", "resources")
+PORT = 47813
+BASE = "http://127.0.0.1:%d" % PORT
+LOCK = "/tmp/karrowen-port.lock"
+MINGW = "x86_64-w64-mingw32-"
+# A profile folder with a blank and a non-ASCII letter, so quoting and UTF-16 conversion both show.
+LOCAL_APP_DATA = "C:\\users\\Public\\Lokale Däten"
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+SYSTEM_DLLS = {
+    "kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll", "msvcrt.dll", "ntdll.dll",
+    "ws2_32.dll", "mswsock.dll", "winhttp.dll", "bcrypt.dll", "crypt32.dll", "secur32.dll", "shlwapi.dll",
+}
+SWITCHES = [
+    "--no-first-run", "--no-default-browser-check", "--start-fullscreen", "--kiosk",
+    "--autoplay-policy=no-user-gesture-required", "--disable-features=Translate,CalculateNativeWinOcclusion",
+    "--disable-pinch", "--ignore-gpu-blocklist", "--enable-gpu-rasterization", "--enable-zero-copy",
+    "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
+    "--disable-backgrounding-occluded-windows", "--overscroll-history-navigation=0",
+]
+USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+              "Chrome/120.0 Safari/537.36")
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+# ---- the PE file -------------------------------------------------------------------------------
+
+def check_pe(exe):
+    out = subprocess.run([MINGW + "objdump", "-p", exe], capture_output=True, text=True, check=True).stdout
+    check("file format pei-x86-64" in out and "(PE32+)" in out, "x64 PE32+ executable")
+    check("(Windows GUI)" in out, "GUI subsystem, so no console opens")
+    dlls = {line.split(":", 1)[1].strip().lower() for line in out.splitlines() if "DLL Name:" in line}
+    check(dlls and dlls <= SYSTEM_DLLS, "imports only system DLLs: %s" % sorted(dlls))
+
+
+def resources(exe):
+    """{(type, id): bytes} of the .rsrc section, first language of each."""
+    data = open(exe, "rb").read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    nsec, optsize = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    sec = pe + 24 + optsize
+    for i in range(nsec):
+        name, vsize, va, rawsize, raw = struct.unpack_from("<8sIIII", data, sec + 40 * i)
+        if name.rstrip(b"\0") == b".rsrc":
+            break
+    else:
+        return {}
+
+    def entries(off):
+        named, ids = struct.unpack_from("<HH", data, raw + off + 12)
+        for k in range(named + ids):
+            yield struct.unpack_from("<II", data, raw + off + 16 + 8 * k)
+
+    out = {}
+    for rtype, sub in entries(0):
+        for rid, sub2 in entries(sub & 0x7FFFFFFF):
+            for _lang, leaf in entries(sub2 & 0x7FFFFFFF):
+                rva, size = struct.unpack_from("<II", data, raw + leaf)
+                out[(rtype, rid)] = data[raw + rva - va: raw + rva - va + size]
+                break
+    return out
+
+
+def version_tree(b, off=0):
+    """One VS_VERSIONINFO-style node: (key, value bytes, children)."""
+    length, vlen, vtype = struct.unpack_from("<HHH", b, off)
+    end = off + length
+    k = off + 6
+    key_end = k
+    while b[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = b[k:key_end].decode("utf-16-le")
+    p = (key_end + 2 + 3) & ~3
+    vbytes = vlen * 2 if vtype == 1 else vlen
+    value = b[p:p + vbytes]
+    p = (p + vbytes + 3) & ~3
+    children = []
+    while p < end:
+        child = version_tree(b, p)
+        children.append(child)
+        p = (p + struct.unpack_from("<H", b, p)[0] + 3) & ~3
+    return key, value, children
+
+
+def check_resources(exe):
+    res = resources(exe)
+    group = res.get((14, 1), b"")
+    check(len(group) == 6 + 14 * 7 and struct.unpack_from("<HHH", group) == (0, 1, 7), "one icon group of seven icons")
+    for n, size in enumerate(ICON_SIZES):
+        if len(group) < 6 + 14 * (n + 1):
+            break
+        w, h, _c, _r, planes, bits, nbytes, rid = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * n)
+        dim = 0 if size == 256 else size
+        icon = res.get((3, rid), b"")
+        ihdr = struct.unpack_from(">IIBB", icon, 16) if len(icon) >= 26 else None
+        check((w, h, bits, rid, nbytes) == (dim, dim, 32, n + 1, len(icon)) and icon[:8] == b"\x89PNG\r\n\x1a\n"
+              and ihdr == (size, size, 8, 6), "icon %d: %d px RGBA PNG, directory size %d" % (n + 1, size, dim))
+    ver = res.get((16, 1))
+    if check(ver is not None, "version block"):
+        _key, fixed, children = version_tree(ver)
+        sig, _sv, fvms, fvls, pvms, pvls, _m, _f, fos, ftype = struct.unpack_from("<10I", fixed)
+        check((sig, fvms, fvls, pvms, pvls, fos, ftype) == (0xFEEF04BD, 0x10000, 0, 0x10000, 0, 0x40004, 1),
+              "fixed part: 1.0.0.0 twice, Windows NT 32-bit API, application")
+        strings = {}
+        trans = None
+        for key, value, kids in children:
+            if key == "StringFileInfo":
+                for table, _v, pairs in kids:
+                    strings[table.lower()] = {k: v.decode("utf-16-le").rstrip("\0") for k, v, _ in pairs}
+            if key == "VarFileInfo":
+                trans = kids[0][1] if kids else None
+        want = {"FileDescription": "Karrowen", "InternalName": "Karrowen", "OriginalFilename": "Karrowen.exe",
+                "ProductName": "Karrowen", "FileVersion": "1.0.0.0", "ProductVersion": "1.0.0.0"}
+        check(strings.get("040904b0") == want, "version strings, US English, Unicode: %s" % strings)
+        check(trans == struct.pack("<HH", 0x0409, 1200), "translation 0x0409 / 1200")
+    manifest = open(os.path.join(RESOURCES, "karrowen.manifest"), "rb").read()
+    check(res.get((24, 1)) == manifest, "manifest is karrowen.manifest, byte for byte")
+
+
+# ---- a local upstream for the relay --------------------------------------------------------------
+
+JS = b"console.log('relayed');\n" * 40
+
+
+class Upstream(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in extra:
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        host_path = self.path
+        if self.headers.get("User-Agent") != USER_AGENT:
+            return self.send(403, b"wrong agent")
+        if host_path == "/cdnjs.cloudflare.com/ok.js":
+            return self.send(200, JS)
+        if host_path == "/cdnjs.cloudflare.com/moved.js":
+            return self.send(301, b"", [("Location", "/cdnjs.cloudflare.com/ok.js")])
+        if host_path == "/cdnjs.cloudflare.com/gz.js":
+            if "gzip" in self.headers.get("Accept-Encoding", ""):
+                c = zlib.compressobj(9, zlib.DEFLATED, 31)
+                return self.send(200, c.compress(JS) + c.flush(), [("Content-Encoding", "gzip")])
+            return self.send(200, JS)
+        if host_path == "/cdnjs.cloudflare.com/cut.js":
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(JS)))
+            self.end_headers()
+            self.wfile.write(JS[:100])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return None
+        if host_path == "/cdnjs.cloudflare.com/slow.js":
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(JS)))
+            self.end_headers()
+            for i in range(0, len(JS), 100):  # a trickle, never idle long enough for a per-call time-out
+                with contextlib.suppress(OSError):
+                    self.wfile.write(JS[i:i + 100])
+                    self.wfile.flush()
+                time.sleep(1)
+            return None
+        return self.send(404, b"none")
+
+
+def start_upstream():
+    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Upstream)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# ---- the run under wine --------------------------------------------------------------------------
+
+def curl(path):
+    """(status, body) of a GET from Linux; status 0 when nothing answers."""
+    r = subprocess.run(["curl", "-s", "-m", "30", "-o", "-", "-w", "\n%{http_code}", BASE + path], capture_output=True)
+    body, _, code = r.stdout.rpartition(b"\n")
+    return int(code or 0), body
+
+
+def records(path):
+    """The fake browser's records: each a list of arguments as Windows split them."""
+    if not os.path.exists(path):
+        return []
+    out, cur = [], None
+    lines = open(path, encoding="utf-8").read().split("\n")
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith("ARGC "):
+            n = int(lines[i][5:])
+            out.append(lines[i + 1:i + 1 + n])
+            i += n + 1
+        else:
+            i += 1
+    return out
+
+
+def wait_for(cond, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if cond():
+            return True
+        time.sleep(0.25)
+    return False
+
+
+def run_under_wine(exe, fake_src, tmp):
+    prefix = os.path.join(tmp, "prefix")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
+    env.pop("WAYLAND_DISPLAY", None)
+    upstream = start_upstream()
+    env["KARROWEN_TEST_UPSTREAM"] = "http://127.0.0.1:%d/" % upstream.server_address[1]
+    env["KARROWEN_TEST_RELAY_LIMIT"] = "3"
+
+    def wine(*args, **kw):
+        return subprocess.run(["wine"] + list(args), env=env, capture_output=True, **kw)
+
+    fake = os.path.join(tmp, "chrome.exe")
+    subprocess.run([MINGW + "gcc", "-Os", "-s", "-mwindows", "-o", fake, fake_src, "-lshell32"], check=True)
+    wine("wineboot", "-i", timeout=240)
+    chrome_dir = os.path.join(prefix, "drive_c", "Program Files", "Google", "Chrome", "Application")
+    os.makedirs(chrome_dir, exist_ok=True)
+    shutil.copy(fake, os.path.join(chrome_dir, "chrome.exe"))
+    calls = os.path.join(chrome_dir, "calls.txt")
+    # The session's environment lives while the wine server does: keep it up and set LocalAppData there.
+    subprocess.run(["wineserver", "-p"], env=env, check=True)
+    wine("reg", "add", "HKCU\\Volatile Environment", "/v", "LOCALAPPDATA", "/t", "REG_SZ", "/d", LOCAL_APP_DATA,
+         "/f", check=True)
+
+    first = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        check(wait_for(lambda: curl("/hb")[0] == 204, 90), '"/hb" answers 204 from Linux')
+        status, body = curl("/")
+        check(status == 200 and b"<html" in body.lower() and b"/hb" in body, '"/" serves the prepared page')
+        check(wait_for(lambda: len(records(calls)) >= 1, 10), "the browser was started")
+        profile = LOCAL_APP_DATA + "\\Karrowen\\profile"
+        want = ["C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", "--app=%s/" % BASE,
+                "--user-data-dir=" + profile] + SWITCHES
+        got = records(calls)[:1]
+        check(got == [want], "16 arguments, split by Windows exactly as given: %s" % got)
+        local = os.path.join(prefix, "drive_c", "users", "Public", "Lokale Däten", "Karrowen")
+        check(os.path.isdir(local), "dataDir made under LocalAppData")
+
+        second = wine(exe, timeout=60)
+        check(second.returncode == 0 and first.poll() is None, "second start exits 0, first keeps running")
+        check(records(calls)[1:2] == [want], "second start opens one more window with the same arguments")
+
+        cache = os.path.join(local, "cache")
+        key = hashlib.sha1(b"https://cdnjs.cloudflare.com/ok.js").hexdigest()
+        for path, status, cached in (("ok.js", 200, True), ("moved.js", 200, True), ("gz.js", 200, True),
+                                     ("missing.js", 502, False), ("cut.js", 502, False), ("slow.js", 502, False)):
+            got_status, body = curl("/cdn/cdnjs.cloudflare.com/" + path)
+            name = hashlib.sha1(("https://cdnjs.cloudflare.com/" + path).encode()).hexdigest()
+            on_disk = os.path.exists(os.path.join(cache, name))
+            check(got_status == status and (status != 200 or body == JS) and on_disk == cached,
+                  "relay %s: %d, cached %s (got %d, %d bytes, cached %s)" % (path, status, cached, got_status,
+                                                                            len(body), on_disk))
+        check(open(os.path.join(cache, key), "rb").read() == JS, "cache file named by SHA-1 of the upstream URL")
+        leftovers = [f for f in os.listdir(cache) if len(f) != 40] if os.path.isdir(cache) else []
+        check(not leftovers, "no temporary files left in the cache: %s" % leftovers)
+
+        check(curl("/bye")[0] == 204, '"/bye" answers 204')
+        try:
+            code = first.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            code = None
+        check(code == 0, "the launcher ends with code 0 after a farewell that no heartbeat follows")
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+        subprocess.run(["wineserver", "-k"], env=env)
+        upstream.shutdown()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    exe, fake_src = sys.argv[1], sys.argv[2]
+    if not os.path.exists(exe):
+        print("skipped: %s is not built (make win)" % exe)
+        return 77
+    check_pe(exe)
+    check_resources(exe)
+    if not shutil.which("wine") or not shutil.which(MINGW + "gcc"):
+        print("skipped the run: wine64 or mingw-w64 is missing")
+        return 1 if failures else 77
+    with open(LOCK, "w") as lock, tempfile.TemporaryDirectory(prefix="karrowen-wine-") as tmp:
+        fcntl.flock(lock, fcntl.LOCK_EX)  # the port is shared with every other launcher test
+        run_under_wine(exe, fake_src, tmp)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
