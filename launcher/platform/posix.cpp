@@ -1,5 +1,6 @@
 // Linux backend of the platform seam: POSIX calls, libcurl for HTTPS, libcrypto for SHA-1.
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <spawn.h>
@@ -159,30 +160,56 @@ size_t collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-struct CurlInit {
-    CurlInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+// libcurl and the TLS stack behind it are loaded on the first cache miss, not at start: they are
+// most of the process's memory and start-up time, and after one run with a network there are no
+// misses at all.
+struct Curl {
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_easy_init) init;
+    CURLcode (*setopt)(CURL*, CURLoption, ...);
+    decltype(&curl_easy_perform) perform;
+    CURLcode (*getinfo)(CURL*, CURLINFO, ...);
+    decltype(&curl_easy_cleanup) cleanup;
 };
+
+std::optional<Curl> loadCurl() {
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return std::nullopt;
+    auto sym = [lib](const char* name) { return ::dlsym(lib, name); };
+    Curl c{
+        reinterpret_cast<decltype(Curl::globalInit)>(sym("curl_global_init")),
+        reinterpret_cast<decltype(Curl::init)>(sym("curl_easy_init")),
+        reinterpret_cast<decltype(Curl::setopt)>(sym("curl_easy_setopt")),
+        reinterpret_cast<decltype(Curl::perform)>(sym("curl_easy_perform")),
+        reinterpret_cast<decltype(Curl::getinfo)>(sym("curl_easy_getinfo")),
+        reinterpret_cast<decltype(Curl::cleanup)>(sym("curl_easy_cleanup")),
+    };
+    if (!c.globalInit || !c.init || !c.setopt || !c.perform || !c.getinfo || !c.cleanup) return std::nullopt;
+    if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
+    return c;
+}
 
 }  // namespace
 
 HttpReply httpsGet(const std::string& url, std::string_view userAgent, std::chrono::seconds limit) {
-    static CurlInit once;  // thread-safe one-time init
+    static const std::optional<Curl> curl = loadCurl();  // thread-safe one-time load
     HttpReply r;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> c(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return r;
+    std::unique_ptr<CURL, decltype(curl->cleanup)> c(curl->init(), curl->cleanup);
     if (!c) return r;
     std::string ua(userAgent);
-    curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, ua.c_str());
-    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count() * 1000));
-    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &r.body);
-    CURLcode rc = curl_easy_perform(c.get());
+    curl->setopt(c.get(), CURLOPT_URL, url.c_str());
+    curl->setopt(c.get(), CURLOPT_USERAGENT, ua.c_str());
+    curl->setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl->setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    curl->setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count() * 1000));
+    curl->setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    curl->setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->setopt(c.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl->setopt(c.get(), CURLOPT_WRITEDATA, &r.body);
+    CURLcode rc = curl->perform(c.get());
     long status = 0;
-    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl->getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
     r.status = static_cast<int>(status);
     r.complete = rc == CURLE_OK;
     if (!r.complete) r.body.clear();
