@@ -7,8 +7,8 @@ const fs = require('fs');
 const SR = 44100;
 
 // Runs inside the page. body is page code (a string) run after the buses exist on the offline context;
-// with amb the continuous layer is built too.
-async function pageRender({ secs, body, ch, amb, sr }) {
+// with amb the continuous layer is built too; after is an expression read once the render is done.
+async function pageRender({ secs, body, ch, amb, sr, after }) {
   const keep = Object.assign({}, AU);
   const C = new OfflineAudioContext(ch, Math.ceil(secs * sr), sr);
   try {
@@ -16,7 +16,7 @@ async function pageRender({ secs, body, ch, amb, sr }) {
     else auBuses(C);
     await new Function('return (async () => {' + body + '})()')();
     const buf = await C.startRendering();
-    const out = [];
+    const out = [after ? new Function('return (' + after + ')')() : null];
     for (let c = 0; c < ch; c++) {
       const u8 = new Uint8Array(buf.getChannelData(c).buffer);
       let s = '';
@@ -30,13 +30,30 @@ async function pageRender({ secs, body, ch, amb, sr }) {
   }
 }
 
+// Returns one Float32Array per channel; with opts.after, the array also carries .after, its value.
 async function renderIn(page, secs, body, opts = {}) {
   const ch = opts.ch || 1;
-  const enc = await page.evaluate(pageRender, { secs, body, ch, amb: !!opts.amb, sr: SR });
-  return enc.map((b) => {
+  const [after, ...enc] = await page.evaluate(pageRender, { secs, body, ch, amb: !!opts.amb, sr: SR, after: opts.after });
+  const out = enc.map((b) => {
     const buf = Buffer.from(b, 'base64');
     return new Float32Array(buf.buffer, buf.byteOffset, buf.byteLength / 4);
   });
+  out.after = after;
+  return out;
+}
+
+// Seconds to the last sample louder than th (the end of the last voice, tails included).
+function endTime(x, th = 1e-4, sr = SR) {
+  let i = x.length - 1;
+  while (i > 0 && Math.abs(x[i]) < th) i--;
+  return i / sr;
+}
+
+// Seconds to the first sample louder than th.
+function startTime(x, th = 1e-3, sr = SR) {
+  let i = 0;
+  while (i < x.length && Math.abs(x[i]) < th) i++;
+  return i / sr;
 }
 
 // Level of a stretch in dBFS (RMS), -Infinity for digital silence.
@@ -166,4 +183,4 @@ function writeWav(file, chans, sr = SR) {
   fs.writeFileSync(file, b);
 }
 
-module.exports = { SR, renderIn, db, peak, audibleLength, spectrum, bandShares, profileDistance, peakFreq, writeWav, BANDS };
+module.exports = { SR, renderIn, db, peak, audibleLength, endTime, startTime, spectrum, bandShares, profileDistance, peakFreq, writeWav, BANDS };
