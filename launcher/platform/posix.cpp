@@ -43,9 +43,14 @@ bool exists(const fs::path& p) {
 }
 
 bool makeDirs(const fs::path& p) {
-    std::error_code ec;
-    fs::create_directories(p, ec);  // new folders get 0777 & ~umask, that is 0755 under the usual umask
-    return !ec && fs::is_directory(p, ec);
+    // Parent first, each missing folder with 0755 (less what the umask takes).
+    fs::path at;
+    for (const auto& part : p) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::string> readFile(const fs::path& p) {
