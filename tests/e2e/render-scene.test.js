@@ -52,6 +52,31 @@ test('the lit corridor shows through the flashlight, with the chain and without 
   }
 });
 
+test('the dust stays in its box around the player and wraps along x', async () => {
+  const L = await H.launch();
+  const P = await open(L);
+  try {
+    const m = await P.page.evaluate(() => {
+      const x0 = Array.from({ length: 360 }, (_, k) => dpos[k * 3]);
+      cam.position.set(30, 1.6, 50);
+      // 30000 drawn frames move every mote 18 units along x, more than the box: each passes the edge.
+      for (let i = 0; i < 30000; i++) dustTick(i * 16);
+      let out = 0;
+      let wrapped = 0;
+      for (let k = 0; k < 360; k++) {
+        const x = dpos[k * 3];
+        if (x < -8 || x > 8 || Math.abs(dpos[k * 3 + 2]) > 8) out++;
+        if (x < x0[k] + 17.9) wrapped++;
+      }
+      return { at: [dust.position.x, dust.position.z], out, wrapped, parent: dust.parent === sc };
+    });
+    assert.deepEqual(m, { at: [30, 50], out: 0, wrapped: 360, parent: true });
+  } finally {
+    await P.close();
+    await L.stop();
+  }
+});
+
 test('a chain that fails while drawing gives way to direct rendering in the same frame', async () => {
   const L = await H.launch();
   const P = await open(L);
