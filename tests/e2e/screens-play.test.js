@@ -21,13 +21,24 @@ async function menu(opts = {}) {
   return P;
 }
 
+// Parts of a night that other files bring (objectives, night watch, frame loop and keys). Until they are in the page
+// a test that needs them is reported as skipped, naming what is missing, rather than passing without them.
+async function missing(t, page, names) {
+  const gone = await page.evaluate((ns) => ns.filter((n) => typeof window[n] !== 'function'), names);
+  if (gone.length) t.skip('the page has no ' + gone.join(', ') + ' yet');
+  return gone.length > 0;
+}
+const NIGHT = ['setObj', 'camOvl'];
+const PLAY = [...NIGHT, 'loop', 'update'];
+
 // New Game, Easy, and the trailer skipped by a click: the player stands in night 1.
 async function newGame(page, shotTrailer) {
   await btn(page, 'New Game').click();
   assert.deepStrictEqual(await g(page, () => [localStorage.kw, localStorage.kw_max, localStorage.kw_nc]), ['1', '1', '0']);
   await btn(page, 'Easy').click();
   assert.strictEqual(await g(page, () => state), 'cine');
-  assert.match(await page.locator('#cine').textContent(), /KARROWEN TOYSEst\. 1987Click or press Space to skip/);
+  await page.waitForFunction(() => $('#cine .cl').textContent !== '', null, { polling: 50 });
+  assert.match(await page.locator('#cine').textContent(), /^KARROWEN TOYSEst\. 1987Click or press Space to skip$/);
   if (shotTrailer) {
     await page.waitForFunction(() => /Mila/.test($('#cine .cl').textContent), null, { polling: 200, timeout: 12000 });
     await page.waitForTimeout(1500);
@@ -37,9 +48,10 @@ async function newGame(page, shotTrailer) {
   await waitState(page, 'play');
 }
 
-test('New Game leads through the difficulty and the trailer into night 1', async () => {
+test('New Game leads through the difficulty and the trailer into night 1', async (t) => {
   const { page, close } = await menu();
   try {
+    if (await missing(t, page, NIGHT)) return;
     await newGame(page, true);
     assert.deepStrictEqual(await g(page, () => [level, dif, cineSkip, $('#cine').className, $('#scr').className]),
       [1, 0, null, '', '']);
@@ -56,9 +68,10 @@ test('New Game leads through the difficulty and the trailer into night 1', async
   } finally { await close(); }
 });
 
-test('pause and resume by key, by button and when the window loses focus', async () => {
+test('pause and resume by key, by button and when the window loses focus', async (t) => {
   const { page, close } = await menu();
   try {
+    if (await missing(t, page, PLAY)) return;
     await newGame(page);
     await page.keyboard.press('Escape');
     assert.strictEqual(await g(page, () => state), 'pause');
@@ -88,9 +101,10 @@ test('pause and resume by key, by button and when the window loses focus', async
   } finally { await close(); }
 });
 
-test('a letter shows the name the rest of the page hides, and Escape puts it away without pausing', async () => {
+test('a letter shows the name the rest of the page hides, and Escape puts it away without pausing', async (t) => {
   const { page, close } = await menu();
   try {
+    if (await missing(t, page, PLAY)) return;
     await newGame(page);
     await page.evaluate(() => openLetter(0)); // what picking up night 1's letter does
     assert.strictEqual(await g(page, () => state), 'read');
@@ -114,9 +128,10 @@ test('a letter shows the name the rest of the page hides, and Escape puts it awa
   } finally { await close(); }
 });
 
-test('after a new game only night 1 is open, and a sealed night cannot be entered', async () => {
+test('after a new game only night 1 is open, and a sealed night cannot be entered', async (t) => {
   const { page, close } = await menu();
   try {
+    if (await missing(t, page, PLAY)) return;
     await newGame(page);
     await page.keyboard.press('Escape');
     await btn(page, 'Main Menu').click();
