@@ -27,7 +27,7 @@ function worldCensus(n, d) {
   const cellOf = (o) => [Math.floor(o.position.x / S), Math.floor(o.position.z / S)];
   const badProps = __made.filter((o) => {
     const [x, y] = cellOf(o);
-    return isWall(x, y) || !wallDirs(x, y).length || x + y <= 3 || o.parent !== world;
+    return isWall(x, y) || !wallDirs(x, y).length || x + y <= 3 || (n === 2 && x < 3 && y < 3) || o.parent !== world;
   }).map(cellOf);
   const pd = pdist();
   const types = {};

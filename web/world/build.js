@@ -128,11 +128,14 @@ function buildCeiling(L) {
 
 // ---- dressing --------------------------------------------------------------------------------
 
-// Every interior floor cell but the start cell and its two neighbours, in random order.
+// Every interior floor cell but the start cell and its two neighbours, in random order. On night 2 the
+// office is furnished already: a prop there would stand in the desk or block a shutter.
 function cellList() {
   const cells = [];
   for (let y = 1; y < N - 1; y++) {
-    for (let x = 1; x < N - 1; x++) if (!isWall(x, y) && x + y > 3) cells.push([x, y]);
+    for (let x = 1; x < N - 1; x++) {
+      if (!isWall(x, y) && x + y > 3 && !(level === 2 && x < 3 && y < 3)) cells.push([x, y]);
+    }
   }
   return shuffle(cells);
 }
