@@ -118,14 +118,14 @@ test('every Mannequin wears the one shared face', async () => {
 
 // Each model from the player's eye height under the flashlight; the picture goes to docs/.
 const LOOKS = [
-  ['stalker', 'buildStalker()', [0.9, 1.6, 3.1], [0, 1.45, 0], 0.25],
-  ['husk', 'buildHusk()', [0.8, 1.6, 2.7], [0, 1.0, 0], 0.25],
-  ['mannequin', "buildDoll('mannequin')", [0.7, 1.6, 2.8], [0, 1.35, 0], 0.2],
-  ['mobile', 'buildMobile()', [0.8, 1.6, 3.0], [0, 1.2, 0], 0.3],
-  ['foreman', 'buildColossus()', [1.2, 1.6, 4.6], [0, 2.0, 0], 0.3],
-  ['understudy', 'buildUnderstudy()', [0.8, 1.6, 3.4], [0, 1.7, 0], 0.25],
-  ['archivist', 'buildArchivist()', [0.9, 1.6, 3.3], [0, 1.8, 0], 0.3],
-  ['unit07', 'buildUnit07()', [0.5, 1.6, 2.6], [0, 1.25, 0], 0.2],
+  ['stalker', 'buildStalker()', [0.6, 1.6, 2.6], [0, 1.9, 0], 0.25],
+  ['husk', 'buildHusk()', [0.5, 1.5, 2.5], [0, 1.35, 0.3], 0.25],
+  ['mannequin', "buildDoll('mannequin')", [0.5, 1.6, 2.0], [0, 1.5, 0], 0.2],
+  ['mobile', 'buildMobile()', [0.6, 1.6, 2.3], [0, 1.3, 0], 0.3],
+  ['foreman', 'buildColossus()', [1.0, 1.6, 3.6], [0, 2.2, 0], 0.3],
+  ['understudy', 'buildUnderstudy()', [0.5, 1.6, 2.2], [0, 1.9, 0], 0.25],
+  ['archivist', 'buildArchivist()', [0.6, 1.6, 2.4], [0, 2.0, 0], 0.3],
+  ['unit07', 'buildUnit07()', [0.4, 1.6, 2.0], [0, 1.3, 0], 0.2],
 ];
 
 test('every model stands out of the dark under the flashlight', async () => {
