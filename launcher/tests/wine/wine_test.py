@@ -180,6 +180,7 @@ class Upstream(http.server.BaseHTTPRequestHandler):
             return self.send(301, b"", [("Location", "/cdnjs.cloudflare.com/ok.js")])
         if host_path == "/cdnjs.cloudflare.com/gz.js":
             if "gzip" in self.headers.get("Accept-Encoding", ""):
+                print("     (upstream: gz.js sent compressed)")
                 c = zlib.compressobj(9, zlib.DEFLATED, 31)
                 return self.send(200, c.compress(JS) + c.flush(), [("Content-Encoding", "gzip")])
             return self.send(200, JS)
@@ -256,20 +257,27 @@ def run_under_wine(exe, fake_src, tmp):
     env["KARROWEN_TEST_RELAY_LIMIT"] = "3"
 
     def wine(*args, **kw):
-        return subprocess.run(["wine"] + list(args), env=env, capture_output=True, **kw)
+        # No pipes: the wine server that a call starts would hold them open long after the call ends.
+        return subprocess.run(["wine"] + list(args), env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, **kw)
 
     fake = os.path.join(tmp, "chrome.exe")
     subprocess.run([MINGW + "gcc", "-Os", "-s", "-mwindows", "-o", fake, fake_src, "-lshell32"], check=True)
+    # The session's environment lives as long as the wine server: keep it up from the start, so the
+    # LocalAppData set below holds for the launcher.
+    os.makedirs(prefix)
+    subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wine("wineboot", "-i", timeout=240)
     chrome_dir = os.path.join(prefix, "drive_c", "Program Files", "Google", "Chrome", "Application")
     os.makedirs(chrome_dir, exist_ok=True)
     shutil.copy(fake, os.path.join(chrome_dir, "chrome.exe"))
     calls = os.path.join(chrome_dir, "calls.txt")
-    # The session's environment lives while the wine server does: keep it up and set LocalAppData there.
-    subprocess.run(["wineserver", "-p"], env=env, check=True)
     wine("reg", "add", "HKCU\\Volatile Environment", "/v", "LOCALAPPDATA", "/t", "REG_SZ", "/d", LOCAL_APP_DATA,
          "/f", check=True)
 
+    # The port is shared with every other launcher test: held only while Karrowen.exe runs.
+    lock = open(LOCK, "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     first = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         check(wait_for(lambda: curl("/hb")[0] == 204, 90), '"/hb" answers 204 from Linux')
@@ -286,6 +294,7 @@ def run_under_wine(exe, fake_src, tmp):
 
         second = wine(exe, timeout=60)
         check(second.returncode == 0 and first.poll() is None, "second start exits 0, first keeps running")
+        wait_for(lambda: len(records(calls)) >= 2, 10)  # not waited for by the launcher
         check(records(calls)[1:2] == [want], "second start opens one more window with the same arguments")
 
         cache = os.path.join(local, "cache")
@@ -312,7 +321,8 @@ def run_under_wine(exe, fake_src, tmp):
         if first.poll() is None:
             first.kill()
             first.wait()
-        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        lock.close()
         upstream.shutdown()
 
 
@@ -329,9 +339,12 @@ def main():
     if not shutil.which("wine") or not shutil.which(MINGW + "gcc"):
         print("skipped the run: wine64 or mingw-w64 is missing")
         return 1 if failures else 77
-    with open(LOCK, "w") as lock, tempfile.TemporaryDirectory(prefix="karrowen-wine-") as tmp:
-        fcntl.flock(lock, fcntl.LOCK_EX)  # the port is shared with every other launcher test
-        run_under_wine(exe, fake_src, tmp)
+    with tempfile.TemporaryDirectory(prefix="karrowen-wine-") as tmp:
+        try:
+            run_under_wine(exe, fake_src, tmp)
+        finally:
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(tmp, "prefix")),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 
