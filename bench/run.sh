@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# `make bench`: every benchmark, one after the other.
+# `make bench`: every benchmark, one after the other (they share the launcher's fixed port).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash launcher.sh
+for b in page world update units; do
+  [ -f "$b.js" ] && node "$b.js"
+done
