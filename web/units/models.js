@@ -28,23 +28,23 @@ function dent(m, amt) {
 }
 
 // Texture as colour map, and as bump map at scale b when b is given.
-function tx(t, b) {
+function txMap(t, b) {
   return b === undefined ? { map: t } : { map: t, bumpMap: t, bumpScale: b };
 }
 
-function unlit(c) {
+function unlitMat(c) {
   return new THREE.MeshBasicMaterial({ color: c });
 }
 
 // A flat decoration plane (rag, fur, card): seen from both sides, casting no shadow.
-function flap(w, h, mat, x, y, z, parent) {
+function flatPlane(w, h, mat, x, y, z, parent) {
   const m = new THREE.Mesh(new THREE.PlaneGeometry(w, h), mat);
   m.position.set(x, y, z);
   parent.add(m);
   return m;
 }
 
-function grp(x, y, z, parent) {
+function pivot(x, y, z, parent) {
   const g = new THREE.Group();
   g.position.set(x || 0, y || 0, z || 0);
   if (parent) parent.add(g);
@@ -52,7 +52,7 @@ function grp(x, y, z, parent) {
 }
 
 // A limb segment of length h hanging below its group's pivot (top radius a, bottom radius b).
-function hang(a, b, h, mat, parent, x, s) {
+function limb(a, b, h, mat, parent, x, s) {
   return mesh(Cy(a, b, h, s || 8), mat, x || 0, -h / 2, 0, parent);
 }
 
@@ -71,17 +71,17 @@ function lightAt(c, i, d, x, y, z, parent) {
 }
 
 // A cone pointing down (dir -1) or up (dir 1), for teeth and claws.
-function spike(r, h, mat, x, y, z, dir, parent, s) {
+function spikeCone(r, h, mat, x, y, z, dir, parent, s) {
   const m = mesh(Co(r, h, s || 5), mat, x, y, z, parent);
   if (dir < 0) m.rotation.x = Math.PI;
   return m;
 }
 
 // A row of teeth at x = dx·i for i = -k..k, lengths drawn from [l0, l1), hanging (dir -1) or rising (1).
-function teeth(parent, mat, k, dx, y, z, r, l0, l1, dir) {
+function toothRow(parent, mat, k, dx, y, z, r, l0, l1, dir) {
   for (let i = -k; i <= k; i++) {
     const h = rr(l0, l1);
-    spike(r, h, mat, dx * i, y + (dir * h) / 2, z, dir, parent);
+    spikeCone(r, h, mat, dx * i, y + (dir * h) / 2, z, dir, parent);
   }
 }
 
@@ -106,15 +106,15 @@ function birdLeg(g, d, mat) {
   const thigh = mesh(Cy(d.t[0], d.t[1], d.t[2], 8), mat.metal, 0, d.t[3], d.t[4], g);
   thigh.rotation.x = d.t[5];
   mesh(Sp(d.k[0], 8, 6), mat.dark, 0, d.k[1], d.k[2], g);
-  const shin = grp(0, d.k[1], d.k[2], g);
+  const shin = pivot(0, d.k[1], d.k[2], g);
   mesh(Cy(d.s[0], d.s[1], d.s[2], 8), mat.metal, 0, d.s[3], d.s[4], shin).rotation.x = d.s[5];
-  const foot = grp(0, d.f[0], d.f[1], shin);
+  const foot = pivot(0, d.f[0], d.f[1], shin);
   mesh(Bx(d.f[2], 0.05, 0.34), mat.dark, 0, 0, 0, foot);
   for (const x of [-1, 0, 1]) mesh(Co(d.c[0], d.c[1], 5), mat.bone, x * d.c[2], 0, 0.17 + d.c[1] / 2, foot).rotation.x = Math.PI / 2;
   return { thigh, shin, foot };
 }
 
-function rec(g, parts, scale) {
+function partsRec(g, parts, scale) {
   g.userData = parts;
   if (scale) g.scale.setScalar(scale);
   return g;
@@ -125,20 +125,20 @@ function rec(g, parts, scale) {
 function buildStalker() {
   const g = new THREE.Group();
   const m = {
-    metal: M(0x8a817a, { ...tx(rustTex(), 2), roughness: 0.5, metalness: 0.8 }),
+    metal: M(0x8a817a, { ...txMap(rustTex(), 2), roughness: 0.5, metalness: 0.8 }),
     dark: M(0x120e0d, { roughness: 0.85, metalness: 0.3 }),
-    bone: M(0xd2c5a8, { ...tx(grimeTex()), roughness: 0.7 }),
+    bone: M(0xd2c5a8, { ...txMap(grimeTex()), roughness: 0.7 }),
     cable: M(0x0b0908, { roughness: 0.6 }),
     chrome: M(0x9a9a98, { metalness: 0.95, roughness: 0.25 }),
   };
-  const eye = unlit(0xff1a0a);
+  const eye = unlitMat(0xff1a0a);
   const rag = M(0xffffff, { map: ragTex(), transparent: true, alphaTest: 0.4, side: THREE.DoubleSide, roughness: 1 });
   const plate = M(0xffffff, { map: plateTex(), roughness: 0.5, metalness: 0.7 });
   const mouth = M(0x4a0c0c, { roughness: 0.4 });
 
   const leg = { t: [0.1, 0.07, 0.8, -0.39, 0.1, -0.25], k: [0.085, -0.78, 0.2], s: [0.065, 0.04, 0.93, -0.44, -0.15, 0.33], f: [-0.88, -0.3, 0.14], c: [0.02, 0.26, 0.045] };
   const legs = [-1, 1].map((s) => {
-    const lg = grp(0.26 * s, 1.45, 0, g);
+    const lg = pivot(0.26 * s, 1.45, 0, g);
     const p = birdLeg(lg, leg, m);
     // The shin rakes back a little further at rest, the foot kept level, so the claws rest on the floor
     // instead of 0.2 under it.
@@ -151,44 +151,44 @@ function buildStalker() {
   });
   mesh(Bx(0.5, 0.2, 0.28), m.dark, 0, 1.45, 0, g);
 
-  const tor = grp(0, 1.55, 0, g);
+  const tor = pivot(0, 1.55, 0, g);
   tor.rotation.x = 0.3;
   ribCage(tor, m.bone, 8, 0.22, 0.3, 0.017);
   mesh(Bx(0.06, 0.62, 0.05), m.bone, 0, 0.5, 0.19, tor);
   mesh(Bx(0.85, 0.1, 0.16), m.metal, 0, 0.98, -0.02, tor);
   [-0.2, 0, 0.2].forEach((x, i) => {
-    const r = flap(0.3, 0.6, rag, x, 1.28, 0.14 + 0.01 * i, g);
+    const r = flatPlane(0.3, 0.6, rag, x, 1.28, 0.14 + 0.01 * i, g);
     r.rotation.set(0.1, rr(-0.3, 0.3), 0);
   });
 
   const fingers = [];
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.46 * s, 0.94, 0, tor);
+    const arm = pivot(0.46 * s, 0.94, 0, tor);
     mesh(Sp(0.08, 8, 6), m.dark, 0, 0, 0, arm);
-    hang(0.065, 0.05, 1, m.metal, arm);
-    hang(0.018, 0.018, 0.9, m.chrome, arm, 0.07 * s, 5);
-    const fa = grp(0, -1, 0, arm);
+    limb(0.065, 0.05, 1, m.metal, arm);
+    limb(0.018, 0.018, 0.9, m.chrome, arm, 0.07 * s, 5);
+    const fa = pivot(0, -1, 0, arm);
     mesh(Sp(0.06, 8, 6), m.dark, 0, 0, 0, fa);
-    hang(0.05, 0.035, 1, m.metal, fa);
+    limb(0.05, 0.035, 1, m.metal, fa);
     tube([[0.04 * s, 0, 0.02], [0.06 * s, -0.5, 0.04], [0.03 * s, -0.95, 0.02]], 0.01, m.cable, fa);
-    const hand = grp(0, -1.02, 0, fa);
+    const hand = pivot(0, -1.02, 0, fa);
     mesh(Bx(0.1, 0.12, 0.04), m.dark, 0, -0.06, 0, hand);
     for (const x of [-0.0405, -0.0135, 0.0135, 0.0405]) {
-      const j1 = grp(x, -0.12, 0, hand);
-      hang(0.011, 0.009, 0.17, m.bone, j1, 0, 5);
-      const j2 = grp(0, -0.17, 0, j1);
-      hang(0.009, 0.007, 0.16, m.bone, j2, 0, 5);
-      spike(0.007, 0.1, m.metal, 0, -0.21, 0, -1, j2, 4);
+      const j1 = pivot(x, -0.12, 0, hand);
+      limb(0.011, 0.009, 0.17, m.bone, j1, 0, 5);
+      const j2 = pivot(0, -0.17, 0, j1);
+      limb(0.009, 0.007, 0.16, m.bone, j2, 0, 5);
+      spikeCone(0.007, 0.1, m.metal, 0, -0.21, 0, -1, j2, 4);
       fingers.push(j1, j2);
     }
     return arm;
   });
 
-  const neck = grp(0, 1.05, 0.04, tor);
+  const neck = pivot(0, 1.05, 0.04, tor);
   neckStack(neck, 4, 0.045, 0.05, 0.14, 0.13, 0.03, [m.dark, m.metal]);
   for (const s of [-1, 1]) tube([[0.05 * s, 0, -0.03], [0.07 * s, 0.3, 0.02], [0.06 * s, 0.6, 0.1]], 0.01, m.cable, neck);
 
-  const head = grp(0, 0.62, 0.12, neck);
+  const head = pivot(0, 0.62, 0.12, neck);
   dent(mesh(Sp(0.2, 36, 28), m.bone, 0, 0.1, -0.02, head), 0.04).scale.set(0.85, 1.1, 1.05);
   mesh(Bx(0.3, 0.32, 0.1), plate, 0, 0.04, 0.2, head);
   mesh(Bx(0.32, 0.06, 0.12), m.dark, 0, 0.14, 0.22, head);
@@ -199,16 +199,16 @@ function buildStalker() {
   });
   mesh(Bx(0.04, 0.07, 0.04), m.dark, 0, 0, 0.27, head);
   const rl = lightAt(0xff2010, 0.6, 6, 0, 0.1, 0.4, head);
-  teeth(head, m.bone, 6, 0.022, -0.1, 0.22, 0.011, 0.07, 0.1, -1);
+  toothRow(head, m.bone, 6, 0.022, -0.1, 0.22, 0.011, 0.07, 0.1, -1);
   for (const s of [-1, 1]) tube([[0.12 * s, 0.1, 0.12], [0.14 * s, -0.02, 0.16], [0.1 * s, -0.12, 0.2]], 0.009, m.cable, head);
   for (const x of [-0.06, 0, 0.06]) tube([[x, 0.3, -0.02], [x * 1.5, 0.42, -0.06], [x * 1.8 + rr(-0.05, 0.05), 0.55, -0.1]], 0.006, m.cable, head, 6);
 
-  const jaw = grp(0, -0.12, 0.06, head);
+  const jaw = pivot(0, -0.12, 0.06, head);
   mesh(Bx(0.27, 0.06, 0.2), m.metal, 0, -0.03, 0.12, jaw);
-  teeth(jaw, m.bone, 6, 0.021, 0, 0.2, 0.01, 0.065, 0.095, 1);
+  toothRow(jaw, m.bone, 6, 0.021, 0, 0.2, 0.01, 0.065, 0.095, 1);
   mesh(Bx(0.18, 0.02, 0.16), mouth, 0, 0.005, 0.12, jaw);
 
-  return rec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1], fingers, gl, rl }, 0.88);
+  return partsRec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1], fingers, gl, rl }, 0.88);
 }
 
 // ---- Husk ---------------------------------------------------------------------------------
@@ -216,31 +216,31 @@ function buildStalker() {
 function buildHusk() {
   const g = new THREE.Group();
   const m = {
-    metal: M(0x6f6862, { ...tx(rustTex(), 2), roughness: 0.55, metalness: 0.75 }),
+    metal: M(0x6f6862, { ...txMap(rustTex(), 2), roughness: 0.55, metalness: 0.75 }),
     dark: M(0x0e0a09, { roughness: 0.9 }),
-    bone: M(0xc9bda0, { ...tx(grimeTex(), 1.2), roughness: 0.6 }),
+    bone: M(0xc9bda0, { ...txMap(grimeTex(), 1.2), roughness: 0.6 }),
   };
   const wire = M(0x0b0908, { roughness: 0.6 });
   const blue = M(0x1f5fb0, { emissive: 0x0a2a60, roughness: 0.5 });
   const fur = M(0x7a5a40, { map: ragTex(), transparent: true, alphaTest: 0.4, side: THREE.DoubleSide, roughness: 1 });
-  const eye = unlit(0xff1408);
+  const eye = unlitMat(0xff1408);
   const skull = M(0xffffff, { map: plateTex(), roughness: 0.5, metalness: 0.4 });
   const mouth = M(0x4a0c0c);
 
   const leg = { t: [0.09, 0.06, 0.55, -0.25, 0.08, -0.4], k: [0.07, -0.52, 0.18], s: [0.06, 0.04, 0.55, -0.27, -0.05, 0.5], f: [-0.5, 0.08, 0.13], c: [0.018, 0.2, 0.04] };
   for (const s of [-1, 1]) {
-    const lg = grp(0.22 * s, 0.95, 0, g);
+    const lg = pivot(0.22 * s, 0.95, 0, g);
     birdLeg(lg, leg, m);
     tube([[0.06 * s, 0, 0], [0.08 * s, -0.3, 0.1], [0.05 * s, -0.55, 0.16], [0.04 * s, -0.9, 0.05]], 0.011, blue, lg);
   }
   mesh(Bx(0.46, 0.2, 0.26), m.dark, 0, 0.98, 0, g);
 
-  const tor = grp(0, 1.05, 0, g);
+  const tor = pivot(0, 1.05, 0, g);
   tor.rotation.x = 0.85;
   ribCage(tor, m.bone, 9, 0.25, 0.28, 0.016);
   mesh(Bx(0.8, 0.1, 0.16), m.metal, 0, 1, -0.02, tor);
   for (let i = 0; i < 7; i++) {
-    const f = flap(0.34, 0.7, fur, rr(-0.3, 0.3), rr(0.5, 0.9), rr(-0.19, -0.14), tor);
+    const f = flatPlane(0.34, 0.7, fur, rr(-0.3, 0.3), rr(0.5, 0.9), rr(-0.19, -0.14), tor);
     f.rotation.set(rr(-0.3, 0.3), rr(-0.4, 0.4), rr(-0.5, 0.5));
   }
   // Loose cables hang from the chest, swinging as it walks.
@@ -250,27 +250,27 @@ function buildHusk() {
   }
 
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.44 * s, 0.96, 0, tor);
+    const arm = pivot(0.44 * s, 0.96, 0, tor);
     mesh(Sp(0.07, 8, 6), m.dark, 0, 0, 0, arm);
-    hang(0.06, 0.045, 1.1, m.metal, arm);
-    const fa = grp(0, -1.1, 0, arm);
+    limb(0.06, 0.045, 1.1, m.metal, arm);
+    const fa = pivot(0, -1.1, 0, arm);
     mesh(Sp(0.055, 8, 6), m.dark, 0, 0, 0, fa);
-    hang(0.045, 0.03, 1.05, m.metal, fa);
+    limb(0.045, 0.03, 1.05, m.metal, fa);
     tube([[0.04 * s, 0, 0.02], [0.05 * s, -0.5, 0.05], [0.02 * s, -1, 0.02]], 0.01, blue, fa);
-    const hand = grp(0, -1.06, 0, fa);
+    const hand = pivot(0, -1.06, 0, fa);
     mesh(Bx(0.1, 0.1, 0.04), m.dark, 0, -0.05, 0, hand);
     for (const x of [-0.035, 0, 0.035]) {
       mesh(Cy(0.009, 0.006, 0.34, 5), m.bone, x, -0.27, 0, hand);
-      spike(0.01, 0.12, m.metal, x, -0.5, 0, -1, hand, 4);
+      spikeCone(0.01, 0.12, m.metal, x, -0.5, 0, -1, hand, 4);
     }
     return arm;
   });
 
-  const neck = grp(0, 1.02, 0.03, tor);
+  const neck = pivot(0, 1.02, 0.03, tor);
   neckStack(neck, 4, 0.04, 0.045, 0.13, 0.12, 0.02, [m.dark, m.metal]);
 
   // Tipped back out of the hunch so the face looks ahead.
-  const head = grp(0, 0.6, 0.1, neck);
+  const head = pivot(0, 0.6, 0.1, neck);
   head.rotation.x = -0.75;
   dent(mesh(Sp(0.26, 36, 28), skull, 0, 0.1, 0, head), 0.05).scale.set(1.05, 1.1, 1.05);
   mesh(Bx(0.46, 0.06, 0.14), m.dark, 0, 0.2, 0.24, head);
@@ -282,17 +282,17 @@ function buildHusk() {
   });
   mesh(Bx(0.05, 0.08, 0.04), m.dark, 0, 0.02, 0.3, head);
   const rl = lightAt(0xff2010, 0.5, 6, 0, 0.1, 0.45, head);
-  teeth(head, m.bone, 7, 0.026, -0.08, 0.25, 0.013, 0.08, 0.13, -1);
+  toothRow(head, m.bone, 7, 0.026, -0.08, 0.25, 0.013, 0.08, 0.13, -1);
   for (let i = -2; i <= 2; i++) {
     tube([[0.06 * i, 0.33, 0], [0.1 * i, 0.46, -0.05], [0.16 * i, 0.6, -0.12]], 0.006, Math.abs(i) === 1 ? blue : wire, head, 6);
   }
 
-  const jaw = grp(0, -0.14, 0.08, head);
+  const jaw = pivot(0, -0.14, 0.08, head);
   mesh(Bx(0.34, 0.07, 0.26), m.metal, 0, -0.035, 0.1, jaw);
-  teeth(jaw, m.bone, 7, 0.024, 0, 0.2, 0.012, 0.07, 0.12, 1);
+  toothRow(jaw, m.bone, 7, 0.024, 0, 0.2, 0.012, 0.07, 0.12, 1);
   mesh(Bx(0.24, 0.02, 0.2), mouth, 0, 0.005, 0.1, jaw);
 
-  return rec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], gl, rl }, 0.95);
+  return partsRec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], gl, rl }, 0.95);
 }
 
 // ---- Mannequin (and the Husk, which shares its unit type) ---------------------------------
@@ -300,33 +300,33 @@ function buildHusk() {
 function buildDoll(kind) {
   if (kind === 'doll') return buildHusk();
   const g = new THREE.Group();
-  const skin = M(0xd6d2ca, { ...tx(grimeTex(), 1), roughness: 0.35 });
+  const skin = M(0xd6d2ca, { ...txMap(grimeTex(), 1), roughness: 0.35 });
   const wire = M(0x0b0908);
   // 0: the right forearm is torn off; 1: a hole in the head; 2: whole.
   const defect = rnd(3);
   for (const s of [-1, 1]) mesh(Cy(0.07, 0.05, 1, 10), skin, 0.14 * s, 0.55, 0, g);
   mesh(Cy(0.16, 0.2, 0.6, 14), skin, 0, 1.35, 0, g);
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.26 * s, 1.65, 0, g);
-    hang(0.045, 0.04, 0.6, skin, arm);
+    const arm = pivot(0.26 * s, 1.65, 0, g);
+    limb(0.045, 0.04, 0.6, skin, arm);
     if (s > 0 && defect === 0) {
       for (const d of [-1, 1]) tube([[0.01 * d, -0.58, 0], [0.03 * d, -0.66, 0.02], [0.05 * d, -0.72, 0.01]], 0.005, wire, arm, 4);
       return arm;
     }
-    const fa = grp(0, -0.6, 0, arm);
-    hang(0.04, 0.035, 0.5, skin, fa);
+    const fa = pivot(0, -0.6, 0, arm);
+    limb(0.04, 0.035, 0.5, skin, fa);
     mesh(Sp(0.05, 8, 6), skin, 0, -0.52, 0, fa);
     for (const x of [-0.025, 0, 0.025]) mesh(Cy(0.008, 0.006, 0.12, 5), skin, x, -0.6, 0, fa);
     return arm;
   });
-  const head = grp(0, 2, 0, g);
+  const head = pivot(0, 2, 0, g);
   head.rotation.z = 0.12;
   mesh(Sp(0.28, 16, 12), skin, 0, 0, 0, head).scale.set(1, 1.25, 0.95);
   // The face: a patch of a slightly larger sphere around the forward direction, 1.9 rad across, 1.7 rad tall.
   const face = new THREE.SphereGeometry(0.284, 16, 12, Math.PI / 2 - 0.95, 1.9, Math.PI / 2 - 0.85, 1.7);
   mesh(face, M(0xffffff, { map: faceTex(kind), roughness: 0.35 }), 0, 0, 0, head).scale.set(1, 1.25, 0.95);
   if (defect === 1) mesh(Sp(0.1, 10, 8), M(0x0a0707), 0.2, 0.05, 0.06, head);
-  return rec(g, { head, armL: arms[0], armR: arms[1], gl: [] });
+  return partsRec(g, { head, armL: arms[0], armR: arms[1], gl: [] });
 }
 
 // ---- Mobile -------------------------------------------------------------------------------
@@ -335,18 +335,18 @@ const MOB_COLS = [0xa08060, 0x607080, 0x907070, 0xc0b090];
 
 function buildMobile() {
   const g = new THREE.Group();
-  const felt = M(0xb9b3a4, { ...tx(grimeTex(), 0.8), roughness: 1 });
+  const felt = M(0xb9b3a4, { ...txMap(grimeTex(), 0.8), roughness: 1 });
   const wood = M(0x3a2a1e, { roughness: 0.7, metalness: 0.2 });
   const brass = M(0xb08a40, { metalness: 0.9, roughness: 0.3 });
   const dark = M(0x0c0908, { roughness: 0.8 });
   const thread = M(0x1a1512, { roughness: 1 });
-  const eye = unlit(0xff2a14);
+  const eye = unlitMat(0xff2a14);
 
-  const body = grp(0, 1.55, 0, g);
+  const body = pivot(0, 1.55, 0, g);
   mesh(Sp(0.3, 14, 10), wood, 0, 0, 0, body).scale.set(1.25, 0.7, 1.25);
   mesh(Cy(0.36, 0.36, 0.05, 20), brass, 0, 0.1, 0, body);
 
-  const head = grp(0, 0.3, 0.18, body);
+  const head = pivot(0, 0.3, 0.18, body);
   mesh(Sp(0.34, 16, 12), felt, 0, 0, 0, head).scale.set(1, 1.05, 0.95);
   for (const s of [-1, 1]) mesh(Sp(0.11, 10, 8), felt, 0.27 * s, 0.27, -0.02, head).scale.z = 0.5;
   const gl = [-1, 1].map((s) => {
@@ -359,7 +359,7 @@ function buildMobile() {
   const rl = lightAt(0xff2010, 0.4, 5, 0, 0.05, 0.45, head);
 
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.32 * s, 0.05, 0.12, body);
+    const arm = pivot(0.32 * s, 0.05, 0.12, body);
     tube([[0, 0, 0], [0.08 * s, -0.25, 0.12], [0.02 * s, -0.7, 0.18]], 0.02, wood, arm, 8);
     mesh(Sp(0.06, 8, 6), felt, 0.02 * s, -0.7, 0.18, arm);
     return arm;
@@ -368,7 +368,7 @@ function buildMobile() {
   const legs = [];
   for (let i = 0; i < 6; i++) {
     const a = (i / 6) * Math.PI * 2 + Math.PI / 6, c = Math.cos(a), s = Math.sin(a);
-    const lg = grp(0, 0, 0, body);
+    const lg = pivot(0, 0, 0, body);
     tube([[0.28 * c, -0.05, 0.28 * s], [0.85 * c, 0.25, 0.85 * s], [1.2 * c, -0.6, 1.2 * s], [1.28 * c, -1.55, 1.28 * s]], 0.022, i % 2 ? dark : wood, lg, 12);
     mesh(Sp(0.045, 8, 6), brass, 0.85 * c, 0.25, 0.85 * s, lg);
     mesh(Sp(0.04, 8, 6), brass, 1.2 * c, -0.6, 1.2 * s, lg);
@@ -376,7 +376,7 @@ function buildMobile() {
   }
 
   tube([[0, 0.2, 0], [0, 1.4, 0]], 0.02, wood, body, 2);
-  const mob = grp(0, 1.4, 0, body);
+  const mob = pivot(0, 1.4, 0, body);
   mesh(Bx(1.3, 0.03, 0.03), brass, 0, 0, 0, mob);
   mesh(Bx(0.03, 0.03, 1.3), brass, 0, 0, 0, mob);
   [[0.65, 0], [-0.65, 0], [0, 0.65], [0, -0.65]].forEach(([x, z], i) => {
@@ -385,23 +385,23 @@ function buildMobile() {
     for (const s of [-1, 1]) mesh(Sp(0.014, 6, 5), dark, x + 0.035 * s, -0.58, z + 0.09, mob);
   });
 
-  return rec(g, { head, armL: arms[0], armR: arms[1], body, legs, mob, fingers: [], gl, rl }, 0.95);
+  return partsRec(g, { head, armL: arms[0], armR: arms[1], body, legs, mob, fingers: [], gl, rl }, 0.95);
 }
 
 // ---- Foreman -------------------------------------------------------------------------------
 
 function buildColossus() {
   const g = new THREE.Group();
-  const steel = M(0x6f6a5c, { ...tx(rustTex(), 1.4), roughness: 0.7, metalness: 0.55 });
-  const yellow = M(0xb08a2a, { ...tx(grimeTex(), 0.9), roughness: 0.75, metalness: 0.35 });
+  const steel = M(0x6f6a5c, { ...txMap(rustTex(), 1.4), roughness: 0.7, metalness: 0.55 });
+  const yellow = M(0xb08a2a, { ...txMap(grimeTex(), 0.9), roughness: 0.75, metalness: 0.35 });
   const dark = M(0x1a1816, { roughness: 0.6, metalness: 0.7 });
   const chrome = M(0x9a9a94, { roughness: 0.3, metalness: 0.9 });
   const black = M(0x0a0908, { roughness: 0.9 });
-  const eye = unlit(0xff3a10);
-  const fire = unlit(0xff7a18);
+  const eye = unlitMat(0xff3a10);
+  const fire = unlitMat(0xff7a18);
 
   const legs = [-1, 1].map((s) => {
-    const lg = grp(0.55 * s, 1.35, 0, g);
+    const lg = pivot(0.55 * s, 1.35, 0, g);
     mesh(Bx(0.62, 0.5, 0.7), yellow, 0, -0.1, 0, lg);
     mesh(Bx(0.5, 1.0, 0.55), steel, 0, -0.75, 0, lg);
     mesh(Cy(0.08, 0.08, 0.9, 8), chrome, 0.3 * s, -0.7, 0.34, lg);
@@ -412,7 +412,7 @@ function buildColossus() {
   });
   mesh(Bx(1.5, 0.4, 0.85), dark, 0, 1.4, 0, g);
 
-  const tor = grp(0, 1.6, 0, g);
+  const tor = pivot(0, 1.6, 0, g);
   mesh(Bx(1.9, 1.35, 1.05), yellow, 0, 0.65, 0, tor);
   for (const y of [0.1, 1.2]) mesh(Bx(1.95, 0.14, 1.1), black, 0, y, 0, tor);
   for (let i = 0; i < 6; i++) mesh(Bx(0.26, 0.14, 1.12), i % 2 ? black : yellow, -0.78 + 0.31 * i, 1.2, 0, tor);
@@ -436,15 +436,15 @@ function buildColossus() {
   const fingers = [];
   const fa = [];
   const arms = [-1, 1].map((s) => {
-    const arm = grp(1.2 * s, 1.1, 0, tor);
+    const arm = pivot(1.2 * s, 1.1, 0, tor);
     mesh(Bx(0.46, 0.95, 0.5), yellow, 0.05 * s, -0.45, 0, arm);
     mesh(Cy(0.09, 0.09, 0.8, 8), chrome, 0.28 * s, -0.5, 0.28, arm);
-    const f = grp(0.05 * s, -0.95, 0, arm);
+    const f = pivot(0.05 * s, -0.95, 0, arm);
     mesh(Sp(0.25, 10, 8), dark, 0, 0, 0, f);
     mesh(Bx(0.4, 0.95, 0.42), steel, 0, -0.5, 0, f);
     mesh(Bx(0.46, 0.2, 0.48), dark, 0, -1.0, 0, f);
     for (const x of [-0.15, 0, 0.15]) {
-      const cl = grp(x, -1.08, 0.05, f);
+      const cl = pivot(x, -1.08, 0.05, f);
       mesh(Bx(0.1, 0.5, 0.12), chrome, 0, -0.25, 0, cl);
       mesh(Co(0.07, 0.28, 6), chrome, 0, -0.62, 0.04, cl).rotation.x = Math.PI - 0.5;
       fingers.push(cl);
@@ -453,7 +453,7 @@ function buildColossus() {
     return arm;
   });
 
-  const head = grp(0, 1.95, 0.05, tor);
+  const head = pivot(0, 1.95, 0.05, tor);
   mesh(Bx(0.95, 0.75, 0.85), steel, 0, 0, 0, head);
   mesh(Bx(1.0, 0.14, 0.9), yellow, 0, 0.42, 0, head);
   mesh(Bx(0.85, 0.18, 0.1), black, 0, 0.12, 0.43, head);
@@ -462,11 +462,11 @@ function buildColossus() {
   gl.push(glowAt(0xff2a10, 0.95, 0, 0.1, 0.62, head));
   for (const s of [-1, 1]) mesh(Cy(0.05, 0.05, 0.3, 6), chrome, 0.5 * s, 0.6, -0.1, head);
 
-  const jaw = grp(0, -0.3, 0.38, head);
+  const jaw = pivot(0, -0.3, 0.38, head);
   mesh(Bx(0.8, 0.14, 0.5), dark, 0, -0.07, 0.1, jaw);
   for (let i = -3; i <= 3; i++) mesh(Bx(0.05, 0.18, 0.05), chrome, 0.11 * i, -0.07, 0.33, jaw);
 
-  return rec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1], faL: fa[0], faR: fa[1], fingers, gl, rl });
+  return partsRec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1], faL: fa[0], faR: fa[1], fingers, gl, rl });
 }
 
 // ---- Understudy ---------------------------------------------------------------------------
@@ -474,7 +474,7 @@ function buildColossus() {
 function buildUnderstudy() {
   const g = new THREE.Group();
   const coat = M(0x1c1a1d, { roughness: 0.95, side: THREE.DoubleSide });
-  const porc = M(0xe4dccb, { ...tx(grimeTex(), 0.8), roughness: 0.3 });
+  const porc = M(0xe4dccb, { ...txMap(grimeTex(), 0.8), roughness: 0.3 });
   const wood = M(0x3a2a1e, { roughness: 0.7, metalness: 0.2 });
   const dark = M(0x070606, { roughness: 0.9 });
   const cord = M(0x8a7a5a, { roughness: 1 });
@@ -499,22 +499,22 @@ function buildUnderstudy() {
   // Tatters along the hem, hanging at the coat's edge.
   for (let i = 0; i < 6; i++) {
     const x = -0.25 + 0.1 * i, h = rr(0.45, 0.7);
-    const t = flap(0.12, h, coat, x, h / 2 - 0.05, Math.sqrt(0.25 - x * x) * 0.96, g);
+    const t = flatPlane(0.12, h, coat, x, h / 2 - 0.05, Math.sqrt(0.25 - x * x) * 0.96, g);
     t.rotation.set(rr(-0.15, 0.15), rr(-0.4, 0.4), rr(-0.2, 0.2));
   }
 
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.3 * s, 1.72, 0, g);
-    hang(0.045, 0.04, 0.78, coat, arm);
+    const arm = pivot(0.3 * s, 1.72, 0, g);
+    limb(0.045, 0.04, 0.78, coat, arm);
     mesh(Sp(0.05, 8, 6), brass, 0, 0, 0, arm);
-    const hand = grp(0, -0.8, 0, arm);
+    const hand = pivot(0, -0.8, 0, arm);
     mesh(Sp(0.06, 8, 6), porc, 0, -0.04, 0, hand).scale.set(1, 1.3, 0.7);
     for (const x of [-0.025, 0, 0.025]) mesh(Cy(0.008, 0.006, 0.2, 5), porc, x, -0.17, 0, hand);
     mesh(Cy(0.004, 0.004, 1.2, 4), cord, 0, 0.6, 0, arm);
     return arm;
   });
 
-  const head = grp(0, 1.98, 0.02, g);
+  const head = pivot(0, 1.98, 0.02, g);
   mesh(Sp(0.2, 16, 12), porc, 0, 0, 0, head).scale.set(0.9, 1.18, 0.95);
   mesh(Cy(0.15, 0.15, 0.2, 14), dark, 0, 0.2, 0, head);
   mesh(Cy(0.21, 0.21, 0.03, 16), dark, 0, 0.1, 0, head);
@@ -540,32 +540,32 @@ function buildUnderstudy() {
   mesh(Bx(0.9, 0.03, 0.05), wood, 0, 3.15, 0, g);
   for (const x of [-0.2, 0, 0.2]) mesh(Cy(0.004, 0.004, 1.15, 4), cord, x, 2.55, 0, g);
 
-  return rec(g, { head, armL: arms[0], armR: arms[1], gl, rl });
+  return partsRec(g, { head, armL: arms[0], armR: arms[1], gl, rl });
 }
 
 // ---- Archivist ----------------------------------------------------------------------------
 
 function buildArchivist() {
   const g = new THREE.Group();
-  const wood = M(0x4a3524, { ...tx(grimeTex(), 0.9), roughness: 0.8, metalness: 0.1 });
+  const wood = M(0x4a3524, { ...txMap(grimeTex(), 0.9), roughness: 0.8, metalness: 0.1 });
   const brass = M(0xb08a3c, { metalness: 0.9, roughness: 0.3 });
   const dark = M(0x0a0807, { roughness: 0.9 });
-  const paper = M(0xe0d4b2, { ...tx(grimeTex()), roughness: 1 });
-  const steel = M(0x4a4742, { ...tx(rustTex()), metalness: 0.6, roughness: 0.6 });
+  const paper = M(0xe0d4b2, { ...txMap(grimeTex()), roughness: 1 });
+  const steel = M(0x4a4742, { ...txMap(rustTex()), metalness: 0.6, roughness: 0.6 });
   const front = M(0x5a4430, { roughness: 0.8 });
   const open = M(0x2a1e14);
-  const shade = M(0xcdbf96, { ...tx(grimeTex()), roughness: 0.9, emissive: 0x2a1e08 });
-  const eye = unlit(0xffa030);
+  const shade = M(0xcdbf96, { ...txMap(grimeTex()), roughness: 0.9, emissive: 0x2a1e08 });
+  const eye = unlitMat(0xffa030);
   const card = M(0xe0d4b2, { roughness: 1, side: THREE.DoubleSide });
 
   const legs = [-1, 1].map((s) => {
-    const lg = grp(0.28 * s, 1.5, 0, g);
+    const lg = pivot(0.28 * s, 1.5, 0, g);
     mesh(Cy(0.06, 0.05, 1.45, 8), steel, 0, -0.72, 0, lg);
     mesh(Bx(0.3, 0.08, 0.5), dark, 0, -1.46, 0.1, lg);
     return lg;
   });
 
-  const tor = grp(0, 1.5, 0, g);
+  const tor = pivot(0, 1.5, 0, g);
   mesh(Bx(0.95, 1.25, 0.62), wood, 0, 0.62, 0, tor);
   for (let r = 0; r < 4; r++) {
     for (let c = 0; c < 3; c++) {
@@ -580,7 +580,7 @@ function buildArchivist() {
   mesh(Bx(0.26, 0.24, 0.3), open, 0.3, 0.78, 0.45, tor);
   mesh(Bx(0.2, 0.03, 0.2), paper, 0.3, 0.915, 0.45, tor);
   for (let i = 0; i < 5; i++) {
-    const f = flap(0.1, 0.07, card, 0.18 + 0.06 * i, 0.62 - 0.09 * i, rr(0.55, 0.65), tor);
+    const f = flatPlane(0.1, 0.07, card, 0.18 + 0.06 * i, 0.62 - 0.09 * i, rr(0.55, 0.65), tor);
     f.rotation.set(rr(-1.5, 1.5), rr(-1.5, 1.5), rr(-1.5, 1.5));
   }
   for (const s of [-1, 1]) {
@@ -591,31 +591,31 @@ function buildArchivist() {
 
   const fingers = [];
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.58 * s, 1.1, 0, tor);
+    const arm = pivot(0.58 * s, 1.1, 0, tor);
     mesh(Bx(0.1, 0.8, 0.1), wood, 0, -0.4, 0, arm);
-    const fa = grp(0, -0.8, 0, arm);
+    const fa = pivot(0, -0.8, 0, arm);
     mesh(Bx(0.08, 0.7, 0.08), steel, 0, -0.35, 0, fa);
     for (const x of [-0.035, 0, 0.035]) {
-      const f = grp(x, -0.72, 0, fa);
-      hang(0.008, 0.006, 0.26, brass, f, 0, 5);
+      const f = pivot(x, -0.72, 0, fa);
+      limb(0.008, 0.006, 0.26, brass, f, 0, 5);
       fingers.push(f);
     }
     mesh(Bx(0.14, 0.01, 0.1), paper, 0, -0.75, 0.04, fa);
     return arm;
   });
 
-  const head = grp(0, 1.62, 0.05, tor);
+  const head = pivot(0, 1.62, 0.05, tor);
   mesh(Cy(0.26, 0.2, 0.46, 14), shade, 0, 0, 0, head);
   mesh(Cy(0.28, 0.28, 0.04, 14), brass, 0, 0.25, 0, head);
   mesh(Bx(0.3, 0.05, 0.04), eye, 0, 0.06, 0.25, head);
   const gl = [glowAt(0xff9a2a, 0.8, 0, 0.06, 0.34, head)];
   const rl = lightAt(0xff9a2a, 0.4, 4, 0, 0.06, 0.5, head);
 
-  const jaw = grp(0, -0.2, 0.18, head);
+  const jaw = pivot(0, -0.2, 0.18, head);
   mesh(Bx(0.34, 0.06, 0.16), dark, 0, -0.03, 0.04, jaw);
   for (let i = -3; i <= 3; i++) mesh(Bx(0.02, 0.07, 0.015), paper, 0.045 * i, 0.02, 0.12, jaw);
 
-  return rec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1], fingers, gl, rl });
+  return partsRec(g, { head, jaw, tor, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1], fingers, gl, rl });
 }
 
 // ---- Unit 07 (the bestiary's last file) ---------------------------------------------------
@@ -645,13 +645,13 @@ function buildUnit07() {
   mesh(Bx(0.07, 0.05, 0.01), tag, 0.14, 1.54, 0.17, g).rotation.z = 0.2;
 
   const arms = [-1, 1].map((s) => {
-    const arm = grp(0.4 * s, 1.5, 0, g);
-    hang(0.078, 0.066, 0.62, sweater, arm);
+    const arm = pivot(0.4 * s, 1.5, 0, g);
+    limb(0.078, 0.066, 0.62, sweater, arm);
     mesh(Sp(0.062, 8, 6), skin, 0, -0.66, 0, arm);
     return arm;
   });
 
-  const head = grp(0, 1.82, 0, g);
+  const head = pivot(0, 1.82, 0, g);
   mesh(Bx(0.3, 0.36, 0.3), skin, 0, 0.04, 0, head);
   const face = new THREE.Mesh(new THREE.PlaneGeometry(0.3, 0.36), M(0xffffff, { map: u07Face(), roughness: 0.7 }));
   face.position.set(0, 0.04, 0.152);
@@ -669,7 +669,7 @@ function buildUnit07() {
   }
   mesh(Bx(0.3, 0.05, 0.3), hair[1], 0, 0.31, 0, head);
 
-  return rec(g, { head, armL: arms[0], armR: arms[1] });
+  return partsRec(g, { head, armL: arms[0], armR: arms[1] });
 }
 
 // The boy's painted face: warm skin, one eye brown and one amber with a halo, a stitched seam.
