@@ -3,16 +3,21 @@
 //
 //   const H = require('./harness');
 //   const L = await H.launch({ engine: true });   // lock the port, seed a temp cache, start the launcher
+//        engine: false leaves the engine out of the cache; heartbeat: false sends no /hb (default: every 1 s)
 //        L.url, L.dataDir, L.cacheDir, await L.stop()
 //   const P = await H.openPage(L, {
 //     viewport: { width: 640, height: 360 },       // default 640x360
 //     storage: { kw: '3', kw_j6: '2' },            // localStorage before the page's first script (once per tab)
 //     manualClock: true,                           // requestAnimationFrame and performance.now under H.step
+//     fakeTimers: true,                            // instead: Playwright's clock owns every timer, paused (page.clock.runFor)
 //     query: '?warn',                              // appended to the page address
 //     init: [fn or source, ...],                   // extra init scripts, run before the page's own
 //   });
 //        P.page, P.browser, P.context, await P.close()
+//   One Chromium per test process serves every page (a fresh context each); L.stop() closes it,
+//   H.closeBrowser() does so without stopping the launcher.
 //   await H.step(page, frames, ms = 1000 / 60)     // run `frames` animation frames, `ms` apart (manualClock)
+//        (under manualClock, page.waitForFunction needs { polling: 100 }: its default polls on animation frames)
 //   await H.errors(page)                           // error box / red message line / uncaught errors, '' if none
 //   await H.shot(page, 'docs/area-name.png')
 //
@@ -24,6 +29,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const net = require('net');
+const http = require('http');
 const crypto = require('crypto');
 const { spawn } = require('child_process');
 
@@ -127,7 +133,7 @@ function portOpen() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function launch({ engine = true, fonts = true } = {}) {
+async function launch({ engine = true, fonts = true, heartbeat = true } = {}) {
   const release = await takeLock();
   let proc = null;
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'karrowen-e2e-'));
@@ -160,7 +166,13 @@ async function launch({ engine = true, fonts = true } = {}) {
       if (i > 200) throw new Error('launcher did not open the port within 10 s');
       await sleep(50);
     }
+    // Pages come and go between tests, and each closing page says goodbye; stand in for an open
+    // window's heartbeat so the launcher stays up for the whole file.
+    const hb = heartbeat ? setInterval(() => http.get(`${URL_BASE}hb`, (r) => r.resume()).on('error', () => {}), 1000) : null;
+    if (hb) hb.unref();
     const stop = async () => {
+      if (hb) clearInterval(hb);
+      await closeBrowser();
       if (gone === null) {
         proc.kill('SIGTERM');
         await Promise.race([exited, sleep(3000)]);
@@ -215,22 +227,43 @@ function storageInit(items) {
 
 const pageErrors = new WeakMap();
 
+// One browser per test process, shared by every page; each page gets a fresh context (own storage).
+let browserP = null;
+
+function sharedBrowser() {
+  if (!browserP) {
+    const { chromium } = require('playwright-core');
+    browserP = chromium.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      args: [
+        '--no-sandbox', '--use-angle=gl-egl', '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
+        '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
+        '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+        '--disable-backgrounding-occluded-windows', '--no-first-run', '--disable-extensions',
+      ],
+    });
+    browserP.catch(() => { browserP = null; });
+  }
+  return browserP;
+}
+
+async function closeBrowser() {
+  const b = browserP;
+  browserP = null;
+  if (b) await (await b).close().catch(() => {});
+}
+
 async function openPage(launched, opts = {}) {
-  const { chromium } = require('playwright-core');
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    args: [
-      '--no-sandbox', '--use-angle=gl-egl', '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
-      '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-      '--disable-backgrounding-occluded-windows', '--no-first-run', '--disable-extensions',
-    ],
-  });
+  const browser = await sharedBrowser();
+  const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
   try {
-    const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
     await context.addInitScript(storageInit, opts.storage || {});
     if (opts.manualClock) await context.addInitScript(manualClockInit);
+    if (opts.fakeTimers) {
+      await context.clock.install({ time: 0 });
+      await context.clock.pauseAt(1000);
+    }
     for (const s of opts.init || []) {
       await context.addInitScript(typeof s === 'function' ? { content: `(${s})();` } : { content: s });
     }
@@ -239,10 +272,10 @@ async function openPage(launched, opts = {}) {
     pageErrors.set(page, errs);
     page.on('pageerror', (e) => errs.push(e.message));
     await page.goto(launched.url + (opts.query || ''), { waitUntil: 'load' });
-    const close = () => browser.close();
+    const close = () => context.close().catch(() => {});
     return { page, browser, context, close };
   } catch (e) {
-    await browser.close();
+    await context.close().catch(() => {});
     throw e;
   }
 }
@@ -273,4 +306,4 @@ async function shot(page, file) {
   return out;
 }
 
-module.exports = { launch, openPage, step, errors, shot, seedCache, cacheKey, pageRefs, PORT, ROOT };
+module.exports = { launch, openPage, closeBrowser, step, errors, shot, seedCache, cacheKey, pageRefs, PORT, ROOT };
