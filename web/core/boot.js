@@ -3,10 +3,10 @@
 
 function boot() {
   postInit();
-  // Until world assembly and the frame loop land, the sequence runs as far as what exists.
-  if (typeof build === 'function') build();
+  build();
   applySet();
   mainMenu();
+  // Until the frame loop lands, the sequence ends at the menu.
   if (typeof loop === 'function') requestAnimationFrame(loop);
 }
 
