@@ -7,7 +7,9 @@ const H = require('../tests/e2e/harness');
 const { litScene, drawAndMeasure } = require('../tests/e2e/render-scene');
 
 const FRAMES = 300;
-const WARM = 20;
+// The tiers take turns in rounds, so that load from other processes falls on all of them alike.
+const ROUNDS = 6;
+const WARM = 5;
 
 // Runs before the page: notes when the first draw call of the page reaches WebGL.
 function firstDrawProbe() {
@@ -64,12 +66,17 @@ async function main() {
       const err = await H.errors(P.page);
       if (err) throw new Error(`page error: ${err}`);
       await P.page.addScriptTag({ content: `${litScene}\n${drawAndMeasure}` });
-      const rows = [];
-      for (const t of [0, 1, 2, 3]) {
-        const r = await P.page.evaluate(framesAt, [t, FRAMES, WARM]);
-        const s = r.times.slice().sort((a, b) => a - b);
-        rows.push({ t, label: await P.page.evaluate((i) => GT[i].n, t), pr: r.pr, chain: r.chain,
-          med: pct(s, 0.5), p95: pct(s, 0.95) });
+      const rows = [0, 1, 2, 3].map((t) => ({ t, times: [] }));
+      for (let round = 0; round < ROUNDS; round++) {
+        for (const row of rows) {
+          const r = await P.page.evaluate(framesAt, [row.t, FRAMES / ROUNDS, WARM]);
+          row.times.push(...r.times);
+          Object.assign(row, { pr: r.pr, chain: r.chain, label: await P.page.evaluate((i) => GT[i].n, row.t) });
+        }
+      }
+      for (const row of rows) {
+        const s = row.times.sort((a, b) => a - b);
+        Object.assign(row, { med: pct(s, 0.5), p95: pct(s, 0.95) });
       }
       console.log('Page bench, 640x360, Chromium on the software rasteriser');
       console.log('navigation to first rendered frame: ' +
