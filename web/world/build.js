@@ -443,6 +443,7 @@ function build() {
     triedK = [];
   }
   // Units and their companions: the roster is made here.
+  buildRoster();
   startPlayer();
   resetNight();
   gfxLights();
