@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 APT_PKGS=(
   cmake g++ make pkg-config clang-format
   libboost-dev libcurl4-openssl-dev libssl-dev libgtest-dev
-  mingw-w64 wine64
+  mingw-w64 wine64 python3 curl
   nodejs npm chromium
   nginx-light wrk imagemagick sox
 )

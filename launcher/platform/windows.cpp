@@ -5,6 +5,7 @@
 #include <bcrypt.h>
 #include <winhttp.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,8 @@ std::wstring wide(std::string_view s) {
 
 std::string narrow(std::wstring_view w) {
     if (w.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    int n =
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
     return s;
@@ -81,7 +83,9 @@ fs::path tempDir() {
     return fs::path(std::wstring(buf, n));
 }
 
-bool exists(const fs::path& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const fs::path& p) {
+    return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool makeDirs(const fs::path& p) {
     std::error_code ec;
@@ -130,7 +134,9 @@ bool writeFileAtomic(const fs::path& p, std::string_view bytes) {
     return ok;
 }
 
-Process::Process(Process&& o) noexcept : native(o.native) { o.native = -1; }
+Process::Process(Process&& o) noexcept : native(o.native) {
+    o.native = -1;
+}
 Process& Process::operator=(Process&& o) noexcept {
     std::swap(native, o.native);
     return *this;
@@ -194,9 +200,10 @@ struct NetCloser {
 using Net = std::unique_ptr<void, NetCloser>;
 
 // Closes the request when the limit passes, which makes a blocked WinHTTP call return with an error:
-// per-call time-outs alone cannot bound a body that trickles in.
+// per-call time-outs alone cannot bound a body that trickles in. The caller tests expired() before
+// each further call, so a closed handle is not used again.
 class Deadline {
-public:
+  public:
     Deadline(HINTERNET req, std::chrono::seconds limit) : req_(req) {
         timer_ = std::thread([this, limit] {
             std::unique_lock lock(m_);
@@ -207,6 +214,7 @@ public:
         });
     }
     ~Deadline() { stop(); }
+    bool expired() const { return expired_; }
     // Stops the timer; true when it had already closed the request.
     bool stop() {
         {
@@ -218,12 +226,12 @@ public:
         return expired_;
     }
 
-private:
+  private:
     HINTERNET req_;
     std::mutex m_;
     std::condition_variable cv_;
     bool done_ = false;
-    bool expired_ = false;
+    std::atomic<bool> expired_ = false;
     std::thread timer_;
 };
 
@@ -265,16 +273,17 @@ bool exchange(HINTERNET session, const std::wstring& url, HttpReply& r, std::chr
     DWORD redirects = 10;
     WinHttpSetOption(req, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
     DWORD decode = WINHTTP_DECOMPRESSION_FLAG_ALL;
-    WinHttpSetOption(req, WINHTTP_OPTION_DECOMPRESSION, &decode, sizeof decode);  // optional; older systems lack it
+    WinHttpSetOption(req, WINHTTP_OPTION_DECOMPRESSION, &decode,
+                     sizeof decode);  // optional; older systems lack it
 
     bool ok = WinHttpSendRequest(req, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
-              WinHttpReceiveResponse(req, nullptr);
+              !deadline.expired() && WinHttpReceiveResponse(req, nullptr) && !deadline.expired();
     if (ok) {
         r.status = static_cast<int>(numberHeader(req, WINHTTP_QUERY_STATUS_CODE).value_or(0));
         char buf[65536];
         for (;;) {
             DWORD n = 0;
-            if (!WinHttpReadData(req, buf, sizeof buf, &n)) {
+            if (!WinHttpReadData(req, buf, sizeof buf, &n) || deadline.expired()) {
                 ok = false;
                 break;
             }
@@ -283,7 +292,7 @@ bool exchange(HINTERNET session, const std::wstring& url, HttpReply& r, std::chr
         }
         // A plain body shorter than its announced length was cut off. (A decoded body has no
         // Content-Encoding left and is as long as its compressed length or longer.)
-        auto announced = numberHeader(req, WINHTTP_QUERY_CONTENT_LENGTH);
+        auto announced = ok ? numberHeader(req, WINHTTP_QUERY_CONTENT_LENGTH) : std::nullopt;
         if (ok && announced && !hasHeader(req, WINHTTP_QUERY_CONTENT_ENCODING) && r.body.size() < *announced)
             ok = false;
     }
@@ -335,6 +344,8 @@ std::array<std::uint8_t, 20> sha1(std::string_view bytes) {
     return out;
 }
 
-void exitNow() { ExitProcess(0); }
+void exitNow() {
+    ExitProcess(0);
+}
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // Windows argument quoting, checked on any host: exact texts for the tricky shapes, and a round trip
 // through the child's splitting rules (backslashes escape only before a quote).
-#include <gtest/gtest.h>
-
 #include "platform/winargs.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,10 +17,11 @@ const Case kCases[] = {
     {"a b", "\"a b\""},
     {"tab\there", "\"tab\there\""},
     {"say \"hi\"", "\"say \\\"hi\\\"\""},
-    {"C:\\Program Files\\", "\"C:\\Program Files\\\\\""},  // trailing backslash doubled before the closing quote
-    {"C:\\dir\\", "C:\\dir\\"},                            // no blank: left alone, backslash and all
-    {"a\\\"b", "\"a\\\\\\\"b\""},                          // backslash before a quote: both escaped
-    {"x\\\\ y", "\"x\\\\ y\""},                            // backslashes not before a quote stay single
+    {"C:\\Program Files\\",
+     "\"C:\\Program Files\\\\\""},  // trailing backslash doubled before the closing quote
+    {"C:\\dir\\", "C:\\dir\\"},     // no blank: left alone, backslash and all
+    {"a\\\"b", "\"a\\\\\\\"b\""},   // backslash before a quote: both escaped
+    {"x\\\\ y", "\"x\\\\ y\""},     // backslashes not before a quote stay single
     {"\"", "\"\\\"\""},
     {"--user-data-dir=C:\\Users\\Zoë Ann\\AppData\\Local\\Karrowen\\profile",
      "\"--user-data-dir=C:\\Users\\Zoë Ann\\AppData\\Local\\Karrowen\\profile\""},
@@ -67,7 +68,8 @@ TEST(WindowsQuoting, ChildSplitsCommandLineBackIntoTheSameArguments) {
     for (const auto& c : kCases) args.push_back(c.arg);
     args.push_back("\\\\server\\share\\");
     args.push_back("end\\\\\"");
-    std::string line = platform::commandLine("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", args);
+    std::string line =
+        platform::commandLine("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", args);
     const std::string exe = "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" ";
     ASSERT_EQ(line.substr(0, exe.size()), exe);
     EXPECT_EQ(split(std::string_view(line).substr(exe.size())), args);

@@ -30,6 +30,9 @@ PORT = 47813
 BASE = "http://127.0.0.1:%d" % PORT
 LOCK = "/tmp/karrowen-port.lock"
 MINGW = "x86_64-w64-mingw32-"
+# Debian's wine64 alone has no wine/wineserver on PATH (the "wine" package adds them).
+WINE = shutil.which("wine") or "/usr/lib/wine/wine64"
+WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
 # A profile folder with a blank and a non-ASCII letter, so quoting and UTF-16 conversion both show.
 LOCAL_APP_DATA = "C:\\users\\Public\\Lokale Däten"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -258,7 +261,7 @@ def run_under_wine(exe, fake_src, tmp):
 
     def wine(*args, **kw):
         # No pipes: the wine server that a call starts would hold them open long after the call ends.
-        return subprocess.run(["wine"] + list(args), env=env, stdout=subprocess.DEVNULL,
+        return subprocess.run([WINE] + list(args), env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, **kw)
 
     fake = os.path.join(tmp, "chrome.exe")
@@ -266,7 +269,7 @@ def run_under_wine(exe, fake_src, tmp):
     # The session's environment lives as long as the wine server: keep it up from the start, so the
     # LocalAppData set below holds for the launcher.
     os.makedirs(prefix)
-    subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINESERVER, "-p"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wine("wineboot", "-i", timeout=240)
     chrome_dir = os.path.join(prefix, "drive_c", "Program Files", "Google", "Chrome", "Application")
     os.makedirs(chrome_dir, exist_ok=True)
@@ -278,7 +281,7 @@ def run_under_wine(exe, fake_src, tmp):
     # The port is shared with every other launcher test: held only while Karrowen.exe runs.
     lock = open(LOCK, "w")
     fcntl.flock(lock, fcntl.LOCK_EX)
-    first = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    first = subprocess.Popen([WINE, exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         check(wait_for(lambda: curl("/hb")[0] == 204, 90), '"/hb" answers 204 from Linux')
         status, body = curl("/")
@@ -321,7 +324,7 @@ def run_under_wine(exe, fake_src, tmp):
         if first.poll() is None:
             first.kill()
             first.wait()
-        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         lock.close()
         upstream.shutdown()
 
@@ -336,14 +339,14 @@ def main():
         return 77
     check_pe(exe)
     check_resources(exe)
-    if not shutil.which("wine") or not shutil.which(MINGW + "gcc"):
-        print("skipped the run: wine64 or mingw-w64 is missing")
+    if not os.path.exists(WINE) or not shutil.which(MINGW + "gcc") or not shutil.which("curl"):
+        print("skipped the run: wine64, mingw-w64 or curl is missing")
         return 1 if failures else 77
     with tempfile.TemporaryDirectory(prefix="karrowen-wine-") as tmp:
         try:
             run_under_wine(exe, fake_src, tmp)
         finally:
-            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(tmp, "prefix")),
+            subprocess.run([WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(tmp, "prefix")),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
