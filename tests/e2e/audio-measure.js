@@ -69,19 +69,6 @@ function peak(x) {
   return p;
 }
 
-// Seconds from the start to the last 10 ms window within 50 dB of the loudest window.
-function audibleLength(x, sr = SR) {
-  const w = Math.round(sr / 100);
-  const lv = [];
-  for (let i = 0; i + w <= x.length; i += w) lv.push(db(x, i, i + w));
-  const top = Math.max(...lv);
-  let last = -1;
-  lv.forEach((v, i) => {
-    if (v > top - 50) last = i;
-  });
-  return ((last + 1) * w) / sr;
-}
-
 // Power spectrum of x[from, from + 2^k) with a Hann window (radix-2 FFT).
 function spectrum(x, from = 0, n = 16384) {
   const re = new Float64Array(n);
@@ -183,4 +170,4 @@ function writeWav(file, chans, sr = SR) {
   fs.writeFileSync(file, b);
 }
 
-module.exports = { SR, renderIn, db, peak, audibleLength, endTime, startTime, spectrum, bandShares, profileDistance, peakFreq, writeWav, BANDS };
+module.exports = { SR, renderIn, db, peak, endTime, startTime, spectrum, bandShares, profileDistance, peakFreq, writeWav, BANDS };
