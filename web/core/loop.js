@@ -1,1 +1,129 @@
-// core/loop.js: to be written.
+// core/loop.js: the frame loop (at most one processed frame per 14.5 ms, steps of at most 0.05 s), the night
+// update of a frame in play in its fixed order, the menu backdrop and the camera feel.
+// Writes LOOP, camRoll, elapsed, shake, the camera's height, rotation and field of view, and the fps label.
+
+const FRAME_MS = 14.5;  // about 69 processed frames a second at most
+const DT_MAX = 0.05;    // below 20 frames a second the game slows down rather than taking bigger steps
+
+// t: last processed frame (ms); fpsN, fpsT: frames counted since the fps label's time stamp.
+const LOOP = { t: -Infinity, fpsN: 0, fpsT: 0, fps: null, fearv: null, fv: '' };
+
+// What the frame takes from the units' pass when a night has none: no unit near, none chasing.
+const NO_UNITS = { near: 99, chase: false };
+
+// Extra camera roll a death effect adds while it plays (the Mobile's).
+let camRoll = 0;
+
+// The frame cap and step: -1 for a frame to skip, else the step in seconds. Writes LOOP.t.
+function frameDt(now) {
+  const since = now - LOOP.t;
+  if (since < FRAME_MS) return -1;
+  LOOP.t = now;
+  return Math.min(DT_MAX, since / 1000);
+}
+
+function fpsTick(now) {
+  LOOP.fpsN++;
+  const span = now - LOOP.fpsT;
+  if (span < 500) return;
+  if (!LOOP.fps) LOOP.fps = $('#fps');
+  LOOP.fps.textContent = Math.round((LOOP.fpsN * 1000) / span) + ' FPS';
+  LOOP.fpsN = 0;
+  LOOP.fpsT = now;
+}
+
+function loop(now) {
+  if (state === 'exited') return;
+  requestAnimationFrame(loop);
+  const dt = frameDt(now);
+  if (dt < 0) return;
+  try {
+    gfxTick(now);
+  } catch (e) {
+    // a tier change that fails leaves the tier as it is
+  }
+  fpsTick(now);
+  if (state === 'fin') {
+    finFrame(now);
+    return;
+  }
+  if (state === 'best') {
+    updBest(dt, now);
+    return;
+  }
+  if (state === 'play') update(dt);
+  else if (state === 'dying') updDying(dt);
+  else if (state === 'menu' || state === 'boot' || state === 'card' || state === 'dead') backdrop(now);
+  camFeel(now, dt);
+  dustTick(now);
+  grain(now);
+  renderFrame(sc, cam);
+}
+
+// Behind the menus the night stands still but for a slow sway and a nervous flashlight.
+function backdrop(now) {
+  cam.position.y = 1.6;
+  if (state === 'menu' || state === 'boot') {
+    const t = now / 1000;
+    yaw += Math.sin(0.2 * t) * 0.0006;
+    pitch = 0.05 * Math.sin(0.3 * t);
+  }
+  spot.intensity = Math.random() < 0.04 ? SPOT_ON * 0.2 : SPOT_ON;
+  fear = lerp(fear, 0, 0.05);
+}
+
+function walkKeyHeld() {
+  return keys.KeyW || keys.KeyA || keys.KeyS || keys.KeyD;
+}
+
+// Head bob, shake, the fear roll, the field of view and the fear vignette.
+function camFeel(now, dt) {
+  if (state === 'play' && !camOn) {
+    cam.position.y = 1.6 + (walkKeyHeld() && !camNight ? 0.035 * Math.sin(bobT) : 0);
+  }
+  const sh = camOn ? 0 : Math.max(shake, 0.012 * fear);
+  shake = Math.max(0, shake - 0.1 * dt);
+  const roll = camOn ? 0 : 0.012 * fear * Math.sin(now / 130);
+  cam.rotation.set(pitch + (Math.random() - 0.5) * sh, yaw + (Math.random() - 0.5) * sh,
+    roll + (Math.random() - 0.5) * sh + camRoll);
+  const fov = state === 'dying' ? cam.fov : 75 + (state === 'play' && keys.ShiftLeft ? 6 : 0) - 5 * fear;
+  if (Math.abs(cam.fov - fov) > 0.1) {
+    cam.fov += (fov - cam.fov) * 0.08;
+    cam.updateProjectionMatrix();
+  }
+  if (!LOOP.fearv) LOOP.fearv = $('#fearv');
+  const fv = camNight ? '0.000' : (0.55 * fear + 0.35 * heartG * fear).toFixed(3);
+  if (fv !== LOOP.fv) {
+    LOOP.fv = fv;
+    LOOP.fearv.style.opacity = fv;
+  }
+}
+
+// One step of a night in play, in this order; on the night watch its own frame replaces all of it.
+function update(dt) {
+  elapsed += dt;
+  if (camNight) {
+    // Call point of the night watch (units/watch.js).
+    if (typeof updateCam === 'function') updateCam(dt);
+    return;
+  }
+  if (typeof blackoutTick === 'function') blackoutTick(dt);
+  if (typeof netTick === 'function') netTick(dt);
+  playerMove(dt);
+  arrowLook(dt);
+  batteryTick(dt);
+  stepTick(dt);
+  playerSense();
+  // Call point of the units' pass (units/roster.js): every unit moves and may kill; it returns the nearest
+  // unit that counts and whether any chases.
+  const U = typeof updUnits === 'function' ? updUnits(dt, PL.noise) : NO_UNITS;
+  enemyFx(cam.position, yaw);
+  fearTick(dt, U.near, U.chase);
+  flickerTick(dt);
+  lightsTick();
+  heartTick(dt, U.chase);
+  ambTick(dt);
+  nightSounds(dt);
+  itemsTick(dt);
+  hudTick();
+}
