@@ -115,7 +115,7 @@ function startNight() {
   hideScr();
   state = 'play';
   hudOn(true);
-  camOvl();
+  if (typeof camOvl === 'function') camOvl(); // the night watch's overlay (units/watch.js)
   $('#night').textContent = nightLine();
   setObj();
   showIntro();
