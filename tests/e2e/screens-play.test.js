@@ -149,3 +149,34 @@ test('after a new game only night 1 is open, and a sealed night cannot be entere
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }
 });
+
+test('a won night shows its card with the next memory; a replay earns the one after', async (t) => {
+  const { page, close } = await menu({ storage: { kw_j6: '2', kw: '1', kw_nc: '2' } });
+  try {
+    if (await missing(t, page, [...PLAY, 'advance'])) return;
+    await btn(page, 'Select Night').click();
+    await page.locator('.ncard button[data-a="pick"][data-n="1"]').click();
+    await waitState(page, 'play');
+    await page.evaluate(() => advance()); // what reaching the open exit does
+    assert.strictEqual(await g(page, () => state), 'card');
+    assert.strictEqual(await page.locator('.chap-t').textContent(), 'Night 1 survived');
+    assert.strictEqual(await page.locator('.chap-num').textContent(), 'I');
+    assert.match(await page.locator('.chap-in > p').last().textContent(), /^Memory unlocked · Four notesA mobile/);
+    assert.deepStrictEqual(await g(page, () => [localStorage.kw, localStorage.kw_nc]), ['2', '3']);
+    await page.locator('.chap-t').click();
+    await page.waitForTimeout(300);
+    await H.shot(page, 'docs/screens-chapter.png');
+
+    // Select night keeps the card's state; replaying night 1 earns fragment 4, not fragment 1 again.
+    await btn(page, 'Select night').click();
+    assert.strictEqual(await g(page, () => state), 'card');
+    await page.locator('.ncard button[data-a="pick"][data-n="1"]').click();
+    await waitState(page, 'play');
+    await page.evaluate(() => advance());
+    assert.match(await page.locator('.memn').textContent(), /^Memory unlocked · The shoulder$/);
+    await btn(page, 'Next night').click();
+    await waitState(page, 'play');
+    assert.strictEqual(await g(page, () => level), 2);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
