@@ -15,8 +15,9 @@ test.describe('with the engine', () => {
   test('boots to the main menu with no error', async () => {
     const P = await H.openPage(L, { manualClock: true, storage: { kw_j6: '2', kw: '3' } });
     try {
-      await H.step(P.page, 30);
+      await H.step(P.page, 60);
       assert.equal(await H.errors(P.page), '');
+      assert.match(await text(P.page, '#fps'), /^\d+ FPS$/, 'the frame loop runs');
       assert.equal(await P.page.evaluate(() => state), 'menu');
       assert.match(await P.page.$eval('#scr', (e) => e.className), /\bon\b.*\bmain\b/);
       assert.match(await text(P.page, '#scr'), /Continue — Night 3/);
@@ -178,6 +179,7 @@ test.describe('without the engine', () => {
       await H.step(P.page, 5);
       const scr = await P.page.$eval('#scr', (e) => ({ cls: e.className, text: e.textContent, shown: getComputedStyle(e).display }));
       assert.equal(scr.cls, 'on');
+      assert.equal(await text(P.page, '#fps'), '-- FPS', 'no frame loop');
       assert.equal(scr.shown, 'flex');
       assert.match(scr.text, /The 3D engine failed to load/);
       assert.match(scr.text, /Check your connection and reload the page\./);

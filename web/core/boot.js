@@ -6,8 +6,7 @@ function boot() {
   build();
   applySet();
   mainMenu();
-  // Until the frame loop lands, the sequence ends at the menu.
-  if (typeof loop === 'function') requestAnimationFrame(loop);
+  requestAnimationFrame(loop);
 }
 
 boot();
