@@ -7,6 +7,21 @@
 
 namespace browser {
 
+namespace {
+
+// Paths travel as UTF-8 text. Read through char8_t they convert as UTF-8 on Windows too, where a
+// plain char string would be taken byte by byte and mangle a folder such as C:\Users\Zoë.
+std::filesystem::path utf8Path(const std::string& s) {
+    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(s.data()), s.size()));
+}
+
+std::string utf8Text(const std::filesystem::path& p) {
+    std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+}  // namespace
+
 std::vector<std::string> windowsCandidates(const Env& env) {
     static constexpr std::array<std::string_view, 3> browsers = {
         "Microsoft\\Edge\\Application\\msedge.exe",
@@ -57,13 +72,13 @@ std::string findBrowser() {
         return std::nullopt;
     });
 #endif
-    return firstExisting(candidates, [](const std::string& p) { return platform::exists(p); });
+    return firstExisting(candidates, [](const std::string& p) { return platform::exists(utf8Path(p)); });
 }
 
 std::vector<std::string> switches(const std::string& url, const std::filesystem::path& profile) {
     return {
         "--app=" + url,
-        "--user-data-dir=" + profile.string(),
+        "--user-data-dir=" + utf8Text(profile),
         "--no-first-run",
         "--no-default-browser-check",
         "--start-fullscreen",
@@ -84,7 +99,7 @@ std::vector<std::string> switches(const std::string& url, const std::filesystem:
 void launch(const std::string& url, bool first, const std::filesystem::path& dataDir) {
     std::string exe = findBrowser();
     if (exe.empty()) return fallbackOpen(url);
-    auto proc = platform::start(exe, switches(url, dataDir / "profile"));
+    auto proc = platform::start(utf8Path(exe), switches(url, dataDir / "profile"));
     if (!proc) return fallbackOpen(url);
     if (!first) return;
     auto t0 = std::chrono::steady_clock::now();

@@ -15,6 +15,7 @@ import hashlib
 import http.server
 import os
 import shutil
+import signal
 import socketserver
 import struct
 import subprocess
@@ -271,7 +272,9 @@ def run_under_wine(exe, fake_src, tmp):
     os.makedirs(prefix)
     subprocess.run([WINESERVER, "-p"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wine("wineboot", "-i", timeout=240)
-    chrome_dir = os.path.join(prefix, "drive_c", "Program Files", "Google", "Chrome", "Application")
+    # A per-user Chrome, under the non-ASCII LocalAppData: the search must find it there.
+    local_root = os.path.join(prefix, "drive_c", "users", "Public", "Lokale Däten")
+    chrome_dir = os.path.join(local_root, "Google", "Chrome", "Application")
     os.makedirs(chrome_dir, exist_ok=True)
     shutil.copy(fake, os.path.join(chrome_dir, "chrome.exe"))
     calls = os.path.join(chrome_dir, "calls.txt")
@@ -288,11 +291,11 @@ def run_under_wine(exe, fake_src, tmp):
         check(status == 200 and b"<html" in body.lower() and b"/hb" in body, '"/" serves the prepared page')
         check(wait_for(lambda: len(records(calls)) >= 1, 10), "the browser was started")
         profile = LOCAL_APP_DATA + "\\Karrowen\\profile"
-        want = ["C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", "--app=%s/" % BASE,
+        want = [LOCAL_APP_DATA + "\\Google\\Chrome\\Application\\chrome.exe", "--app=%s/" % BASE,
                 "--user-data-dir=" + profile] + SWITCHES
         got = records(calls)[:1]
         check(got == [want], "16 arguments, split by Windows exactly as given: %s" % got)
-        local = os.path.join(prefix, "drive_c", "users", "Public", "Lokale Däten", "Karrowen")
+        local = os.path.join(local_root, "Karrowen")
         check(os.path.isdir(local), "dataDir made under LocalAppData")
 
         second = wine(exe, timeout=60)
@@ -314,6 +317,15 @@ def run_under_wine(exe, fake_src, tmp):
         leftovers = [f for f in os.listdir(cache) if len(f) != 40] if os.path.isdir(cache) else []
         check(not leftovers, "no temporary files left in the cache: %s" % leftovers)
 
+        # Hits come from the disk alone (the upstream has neither path): an empty file is a hit, a
+        # folder under a key's name is a miss.
+        def plant(path):
+            return os.path.join(cache, hashlib.sha1(("https://cdnjs.cloudflare.com/" + path).encode()).hexdigest())
+        open(plant("empty.js"), "wb").close()
+        os.makedirs(plant("folder.js"))
+        check(curl("/cdn/cdnjs.cloudflare.com/empty.js") == (200, b""), "a zero-byte cache file is served as a hit")
+        check(curl("/cdn/cdnjs.cloudflare.com/folder.js")[0] == 502, "a folder under a key's name is a miss")
+
         check(curl("/bye")[0] == 204, '"/bye" answers 204')
         try:
             code = first.wait(timeout=20)
@@ -334,6 +346,8 @@ def main():
         print(__doc__)
         return 2
     exe, fake_src = sys.argv[1], sys.argv[2]
+    # A time-out from the test runner still ends the wine server and removes the prefix.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     if not os.path.exists(exe):
         print("skipped: %s is not built (make win)" % exe)
         return 77
