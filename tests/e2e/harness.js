@@ -24,6 +24,7 @@
 // One launcher may serve every test of a file: launch in before(), stop in after(). The port lock is taken
 // across processes (flock on /tmp/karrowen-port.lock), so test files may run in parallel; they queue here.
 // Upstream fetches are sent to a dead proxy: the relay sees only what the harness seeded.
+// The launcher embeds the page when it is built: after changing web/, run `make build` before these tests.
 'use strict';
 const fs = require('fs');
 const os = require('os');
