@@ -6,10 +6,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const H = require('./harness');
 
-// A launcher per test: closing a page says farewell, and the launcher ends 4 s later unless a page beats again.
 let L;
-test.beforeEach(async () => { L = await H.launch(); });
-test.afterEach(async () => { if (L) await L.stop(); L = null; });
+test.before(async () => { L = await H.launch(); });
+test.after(async () => { if (L) await L.stop(); });
 
 const btn = (page, label) => page.locator('#scr button', { hasText: label }).first();
 const heading = (page) => page.locator('#scr h1, #scr h2').first().textContent();
