@@ -226,3 +226,17 @@ test('chase music: none before a chase, beats that quicken with danger, silenced
     await page.evaluate((m) => { SET.music = m; }, keep);
   }
 });
+
+test('the graph is built once per context; a paused context is only woken', async () => {
+  const r = await page.evaluate(async () => {
+    const c = AU.ctx;
+    const m = AU.master;
+    initAudio();
+    const same = AU.ctx === c && AU.master === m;
+    await c.suspend();
+    initAudio();
+    await new Promise((ok) => setTimeout(ok, 300));
+    return { same, again: AU.ctx === c && AU.master === m, state: c.state };
+  });
+  assert.deepEqual(r, { same: true, again: true, state: 'running' });
+});
