@@ -160,6 +160,9 @@ async function launch({ engine = true, fonts = true, heartbeat = true } = {}) {
       stdio: ['ignore', 'inherit', 'inherit'],
     });
     const exited = new Promise((r) => proc.once('exit', (code, sig) => r(`${code}/${sig}`)));
+    // A test process that dies must not leave the port taken for the next one.
+    const orphan = () => { try { proc.kill('SIGKILL'); } catch (e) { /* already gone */ } };
+    process.once('exit', orphan);
     let gone = null;
     exited.then((v) => { gone = v; });
     for (let i = 0; !(await portOpen()); i++) {
@@ -172,6 +175,7 @@ async function launch({ engine = true, fonts = true, heartbeat = true } = {}) {
     const hb = heartbeat ? setInterval(() => http.get(`${URL_BASE}hb`, (r) => r.resume()).on('error', () => {}), 1000) : null;
     if (hb) hb.unref();
     const stop = async () => {
+      process.removeListener('exit', orphan);
       if (hb) clearInterval(hb);
       await closeBrowser();
       if (gone === null) {
