@@ -39,7 +39,7 @@ function mmLabel() {
   mmb.textContent = MM.muted ? '♪ Music: off (M)' : '♪ Music: on (M)';
 }
 
-// Part of the menu's look: built silent on the first apply with a live context, never torn down.
+// The pad, its wah and the echo: built silent on the first apply with a live context, never torn down.
 function mmBuild() {
   const C = AU.ctx;
   MM.g = auGain(C, 0, AU.mus);
