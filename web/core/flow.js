@@ -115,7 +115,7 @@ function startNight() {
   hideScr();
   state = 'play';
   hudOn(true);
-  if (typeof camOvl === 'function') camOvl(); // the night watch's overlay (units/watch.js)
+  camOvl();
   $('#night').textContent = nightLine();
   setObj();
   showIntro();
