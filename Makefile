@@ -19,9 +19,10 @@ win: setup
 run: build
 	./$(BUILD)/karrowen
 
+# Both suites run even when the first fails, so one run shows every failure.
 test: build win
-	cd $(BUILD) && ctest --output-on-failure
-	node --test --test-concurrency=1 tests/
+	@c=0; (cd $(BUILD) && ctest --output-on-failure) || c=1; \
+	node --test --test-concurrency=1 tests/ || c=1; exit $$c
 
 bench: build win
 	bash bench/run.sh
