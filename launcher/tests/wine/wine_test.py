@@ -252,6 +252,15 @@ def wait_for(cond, seconds):
     return False
 
 
+def stop_wine(prefix):
+    """Ends every process of the prefix and waits until its server is gone."""
+    env = dict(os.environ, WINEPREFIX=prefix)
+    for flag in ("-k", "-w"):
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            subprocess.run([WINESERVER, flag], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=30)
+
+
 def run_under_wine(exe, fake_src, tmp):
     prefix = os.path.join(tmp, "prefix")
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
@@ -336,7 +345,7 @@ def run_under_wine(exe, fake_src, tmp):
         if first.poll() is None:
             first.kill()
             first.wait()
-        subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stop_wine(prefix)
         lock.close()
         upstream.shutdown()
 
@@ -356,12 +365,12 @@ def main():
     if not os.path.exists(WINE) or not shutil.which(MINGW + "gcc") or not shutil.which("curl"):
         print("skipped the run: wine64, mingw-w64 or curl is missing")
         return 1 if failures else 77
-    with tempfile.TemporaryDirectory(prefix="karrowen-wine-") as tmp:
-        try:
-            run_under_wine(exe, fake_src, tmp)
-        finally:
-            subprocess.run([WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(tmp, "prefix")),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    tmp = tempfile.mkdtemp(prefix="karrowen-wine-")
+    try:
+        run_under_wine(exe, fake_src, tmp)
+    finally:
+        stop_wine(os.path.join(tmp, "prefix"))
+        shutil.rmtree(tmp, ignore_errors=True)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 
