@@ -92,7 +92,7 @@ test('on a hunting night the gait poses every unit after the first layer, paced 
     assert.ok(Math.abs(got - want) < 1e-6 * Math.max(1, want), `${ALL[i]}: phase ${got} for ${want}`);
   }
 
-  const mob = frames.map((f) => f[ALL.indexOf('mobile')].y);
+  const mob = frames.slice(2).map((f) => f[ALL.indexOf('mobile')].y); // from its first gait call with time elapsed
   assert.ok(Math.min(...mob) >= 0.18 && Math.max(...mob) <= 0.42, `the Mobile floats: ${Math.min(...mob)}..${Math.max(...mob)}`);
   assert.equal(await H.errors(pg), '');
 });
