@@ -45,8 +45,8 @@ function watchView() {
 }
 `;
 
-const FPS = 60;
-const run = (s) => H.step(pg, Math.round(s * FPS));
+// Long spans run at the frame's largest step; behaviour needs no pictures, so drawing is left out.
+const run = (s) => H.step(pg, Math.round(s * 20), 50);
 const view = () => pg.evaluate(() => watchView());
 const scene = (o = {}) => pg.evaluate((o) => watchScene(o), o);
 const press = async (...ks) => {
@@ -61,6 +61,7 @@ test.before(async () => {
   P = await H.openPage(L, Object.assign({ manualClock: true }, CHEAP));
   pg = P.page;
   await pg.addScriptTag({ content: sceneFn });
+  await pg.evaluate(() => { window.renderFrame = () => {}; });
   await H.step(pg, 3);
 });
 
@@ -182,8 +183,13 @@ test('a unit at a shut door knocks and walks away; at an open door its patience 
     await pg.evaluate(() => { enemies[1].cs = 'kill'; }); // keep the second one out of the way
     await pg.evaluate(([s, w]) => atDoor(0, s, w), [s, w]);
     if (shut) await pg.keyboard.press(s ? 'e' : 'q');
-    await run(1.5);
-    let u = await pg.evaluate(() => ({ cs: enemies[0].cs, state, x: enemies[0].g.position.x, z: enemies[0].g.position.z }));
+    // Frame by frame, so the killer is seen where it is put, before the death sequence moves it.
+    const read = () => pg.evaluate(() => ({ cs: enemies[0].cs, state, x: enemies[0].g.position.x, z: enemies[0].g.position.z }));
+    let u = await read();
+    for (let i = 0; i < 30 && u.state === 'play'; i++) {
+      await H.step(pg, 1, 50);
+      u = await read();
+    }
     if (killed) {
       assert.equal(u.state, 'dying', `door ${s}`);
       assert.equal(u.cs, 'kill');
