@@ -36,10 +36,11 @@ const WATCH_CSS = `
   color: #9dffb8; }
 #camlist span { border: 1px solid rgba(157,255,184,.5); padding: 4px 9px; background: rgba(0,0,0,.5); }
 #camlist span.on { background: rgba(157,255,184,.9); color: #041008; }
-#nhud { position: absolute; left: 0; right: 0; bottom: 22px; display: none; justify-content: center; gap: 28px;
+#nhud { position: absolute; left: 0; right: 0; bottom: 22px; display: none; flex-wrap: wrap-reverse;
+  justify-content: center; gap: 8px 28px;
   font: 600 17px var(--mono); color: var(--paper); text-shadow: 0 0 6px #000; }
 #nhud.on { display: flex; }
-#nhud span { background: rgba(6,4,3,.65); padding: 8px 14px; border: 1px solid rgba(227,167,58,.35); }
+#nhud span { white-space: nowrap; background: rgba(6,4,3,.65); padding: 8px 14px; border: 1px solid rgba(227,167,58,.35); }
 #nhud span.cl { border-color: var(--amber); color: var(--amber); }
 #nhud span.low { color: var(--amber); }
 `;
