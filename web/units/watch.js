@@ -18,7 +18,8 @@ const SCR_ON = [0.75, 0.95, 0.8], SCR_OFF = [0.45, 0.55, 0.47];
 const KILL_IN = 1.3;     // how far inside the office a killer stands
 
 // The overlay, the status line and the labels, made once below.
-const WV = { ov: null, name: null, list: null, hud: null, ent: [], txt: ['', '', '', ''], cls: ['', '', '', ''] };
+const WV = { ov: null, name: null, list: null, hud: null, ent: [], txt: ['', '', '', ''], cls: ['', '', '', ''],
+  sig: -1 };
 
 // ---- the screen elements -------------------------------------------------------------------
 
@@ -360,6 +361,10 @@ function watchHud() {
     lastClock = s;
     HUD.clock.textContent = s;
   }
+  // The line is rewritten only when something it tells has changed.
+  const sig = Math.ceil(pwr) * 16 + (DOORS[0].closed ? 8 : 0) + (DOORS[1].closed ? 4 : 0) + (camOn ? 2 : 0) + (camLt ? 1 : 0);
+  if (sig === WV.sig) return;
+  WV.sig = sig;
   nhudSet(0, 'POWER ' + Math.ceil(pwr) + '%', pwr < 20 ? 'low' : '');
   doorEntry(0, 'Q', 'EAST DOOR');
   doorEntry(1, 'E', 'SOUTH DOOR');
