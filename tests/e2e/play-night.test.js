@@ -1,0 +1,154 @@
+// A night as the player plays it, with real keys and mouse on the stepped clock: New Game into night 1, walking and
+// sprinting, the flashlight and its battery, the HUD, every fuse, the exit, the chapter card and on to night 2.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const H = require('./harness');
+const { open, inPlay, walkTo, cellOf, btn, g, DT_MS, SMALL, USUAL } = require('./play-drive');
+
+let L;
+test.before(async () => { L = await H.launch(); });
+test.after(async () => { if (L) await L.stop(); });
+
+const pos = (page) => g(page, () => [cam.position.x, cam.position.z]);
+const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1]);
+
+// Scene setup for the walking measurements: back to the middle of the start cell, facing +x. A quarter second
+// of running (1.35 m) stays inside the cell whatever the direction, so no wall shortens a measured walk.
+function toCellCentre(page) {
+  return g(page, () => {
+    cam.position.x = 6;
+    cam.position.z = 6;
+    yaw = -Math.PI / 2;
+  });
+}
+
+async function measureWalk(page, ks, frames) {
+  await toCellCentre(page);
+  const a = await pos(page);
+  for (const k of ks) await page.keyboard.down(k);
+  await H.step(page, frames, DT_MS);
+  for (const k of ks) await page.keyboard.up(k);
+  return dist(a, await pos(page));
+}
+
+test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exit, the card and night 2', async () => {
+  const { page, close } = await open(L);
+  try {
+    await btn(page, 'New Game').click();
+    await btn(page, 'Easy').click();
+    await page.locator('#cine').click();
+    assert.strictEqual(await g(page, () => state), 'play');
+    await inPlay(page);
+    assert.deepStrictEqual(await g(page, () => [cam.aspect, R.domElement.clientWidth]), [SMALL.width / SMALL.height, SMALL.width],
+      'the view follows the window');
+    assert.deepStrictEqual(await g(page, () => [level, sta, light, $('#clock').textContent]), [1, 1, true, '12:00 AM']);
+    assert.ok(Math.abs((await g(page, () => bat)) - (1 - (4 * 0.05) / 320)) < 1e-12, 'a full battery loses 1/320 a second');
+
+    // Walking: 3 m a second straight or diagonal, 5.4 running, in steps of 0.05 s.
+    for (const [ks, want] of [[['KeyW'], 3], [['KeyW', 'KeyD'], 3], [['KeyS', 'KeyA'], 3], [['KeyD'], 3],
+      [['ShiftLeft', 'KeyW', 'KeyA'], 5.4]]) {
+      await g(page, () => { sta = 1; });
+      const d = await measureWalk(page, ks, 5);
+      assert.ok(Math.abs(d - want / 4) < 1e-6, `${ks} for 0.25 s: ${d} m`);
+    }
+
+    // Sprinting until stamina runs out; the view widens while Shift is held.
+    await g(page, () => { sta = 1; });
+    await page.keyboard.down('ShiftLeft');
+    await page.keyboard.down('KeyW');
+    await H.step(page, 60, DT_MS);
+    const mid = await g(page, () => [sta, cam.fov, $('#stm b').style.width]);
+    assert.ok(Math.abs(mid[0] - 0.4) < 1e-6, `stamina after 3 s: ${mid[0]}`);
+    assert.ok(mid[1] > 79, `field of view while sprinting: ${mid[1]}`);
+    assert.strictEqual(mid[2], '40%');
+    await H.step(page, 40, DT_MS);
+    assert.ok(await g(page, () => sta <= 0.06), 'stamina spent after 5 s');
+    await page.keyboard.up('KeyW');
+    await page.keyboard.up('ShiftLeft');
+    await H.step(page, 20, DT_MS);
+    assert.ok(await g(page, () => sta > 0.15 && sta < 0.2), 'stamina refills at 0.12 a second');
+
+    // The mouse turns the view under the pointer lock; a jump of more than 180 in one event is ignored.
+    assert.strictEqual(await g(page, () => document.pointerLockElement && document.pointerLockElement.id), 'gl');
+    await page.mouse.move(10, 90);
+    const yaw0 = await g(page, () => yaw);
+    await page.mouse.move(60, 90);
+    await page.mouse.move(300, 90);
+    assert.ok(Math.abs((await g(page, () => yaw)) - (yaw0 - 50 * 0.0022)) < 1e-9, 'yaw follows the mouse');
+    assert.strictEqual(await g(page, () => pitch), 0);
+
+    // The flashlight: F switches it, the battery drains only while it is on and the light dies at empty.
+    await page.keyboard.press('KeyF');
+    assert.strictEqual(await g(page, () => light), false);
+    const b0 = await g(page, () => bat);
+    await H.step(page, 10, DT_MS);
+    assert.strictEqual(await g(page, () => [bat, spot.intensity].join()), [b0, 0].join());
+    await page.keyboard.press('KeyF');
+    await g(page, () => { bat = 0.02; }); // 0.02 of a night-1 battery: 6.4 s
+    await H.step(page, 2, DT_MS);
+    assert.deepStrictEqual(await g(page, () => [...$('#bat').children].map((c) => c.style.opacity)),
+      ['1', '0.12', '0.12', '0.12', '0.12']);
+    assert.match(await g(page, () => $('#bat').className), /\blow\b/);
+    await H.step(page, 127, DT_MS);
+    assert.deepStrictEqual(await g(page, () => [bat, light, spot.intensity]), [0, false, 0]);
+    await page.keyboard.press('KeyF');
+    assert.strictEqual(await g(page, () => light), false, 'an empty flashlight does not switch on');
+    assert.strictEqual(await g(page, () => $('#bat').children[0].style.opacity), '0.12');
+    await g(page, () => { bat = 1; light = true; });
+
+    // The fuses, nearest first, walking the maze; the compass points at the nearest and reads its distance.
+    const fuses = await g(page, () => items.filter((i) => i.t === 'f').length);
+    assert.strictEqual(fuses, 3);
+    for (let k = 1; k <= 3; k++) {
+      const hud = await g(page, () => {
+        const near = items.filter((i) => i.t === 'f')
+          .map((i) => Math.hypot(i.m.position.x - cam.position.x, i.m.position.z - cam.position.z))
+          .sort((a, b) => a - b)[0];
+        return { near, fd: $('#fd').textContent, fdir: $('#fdir').className, fdt: $('#fdt').textContent };
+      });
+      assert.strictEqual(hud.fdt, 'NEAREST FUSE');
+      assert.notStrictEqual(hud.fdir, 'off');
+      assert.ok(Math.abs(parseInt(hud.fd, 10) - hud.near) <= 1.5, `compass ${hud.fd} for a fuse ${hud.near} away`);
+      const target = await g(page, () => {
+        let best = null;
+        for (const i of items) {
+          if (i.t !== 'f') continue;
+          const d = Math.hypot(i.m.position.x - cam.position.x, i.m.position.z - cam.position.z);
+          if (!best || d < best[2]) best = [i.m.position.x, i.m.position.z, d];
+        }
+        return best;
+      });
+      const [cx, cy] = cellOf(target[0], target[1]);
+      await walkTo(page, cx, cy, `got >= ${k}`);
+      await H.step(page, 1, DT_MS);
+      assert.strictEqual(await g(page, () => got), k, `fuse ${k} taken`);
+      assert.strictEqual(await page.locator('#note').textContent(), `Fuse ${k} of 3. Something in the walls shifted.`);
+      assert.strictEqual(await g(page, () => [...$('#fuses').children].filter((p) => p.classList.contains('on')).length), k);
+      if (k < 3) assert.strictEqual(await page.locator('#obj').textContent(), `Find the fuses (${k}/3)`);
+    }
+
+    // The third fuse opened the exit: the compass turns red and leads there.
+    assert.deepStrictEqual(await g(page, () => [exitOpen, $('#obj').textContent, $('#fdt').textContent,
+      exitGlow.material.color.getHex(), exitM.material.emissive.getHex()]),
+    [true, 'The exit is open. Run!', 'GO TO EXIT', 0x40ff80, 0x0a5a24]);
+    assert.match(await g(page, () => $('#fdir').className), /\bex\b/);
+    const clock = await page.locator('#clock').textContent();
+    assert.match(clock, /^[5]:[0-5]\d AM$/, `three fuses put the clock past five: ${clock}`);
+
+    await walkTo(page, 19, 19);
+    assert.strictEqual(await g(page, () => state), 'card');
+    const card = await page.locator('#scr').textContent();
+    assert.match(card, /Night 1 survived/);
+    assert.match(card, /Memory unlocked · The stairs/);
+    assert.match(card, /incident log 01 · 06:00 AM/);
+    assert.deepStrictEqual(await g(page, () => [localStorage.kw, localStorage.kw_max, localStorage.kw_nc]), ['2', '2', '1']);
+    await page.setViewportSize(USUAL);
+    await H.shot(page, 'docs/play-card.png');
+
+    await btn(page, 'Next night').click();
+    assert.deepStrictEqual(await g(page, () => [state, level]), ['play', 2]);
+    assert.match(await page.locator('#night').textContent(), /^Night 2 · Nursery Wing/);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
