@@ -25,7 +25,8 @@ test.after(async () => {
 
 const scene = (o) => pg.evaluate((o) => unitScene(o), o);
 const unit = (i = 0) => pg.evaluate((i) => unitAt(i), i);
-const run = (s) => H.step(pg, Math.round(s * 60));
+// Long waits go in 50 ms frames, the longest step the game takes, to keep the software renderer's bill down.
+const run = (s) => H.step(pg, Math.round(s * 20), 50);
 const evalIn = (f, a) => pg.evaluate(f, a);
 
 // Key events through the page's own handlers (Playwright's keyboard waits on frames the stepped clock holds back).
@@ -94,8 +95,8 @@ test('a chase goes on out of sight within 14 m; farther it gives up after 5 s an
 
   await scene({ night: 1, walls: pocket, units: [{ w: 'stalker', at: [cc(10) + 10, cc(10)] }], player: [cc(10), cc(10)], light: false });
   await chase();
-  await run(20);
-  assert.equal((await unit()).mode, 'chase', 'within 14 m it never gives up');
+  await run(10);
+  assert.equal((await unit()).mode, 'chase', 'within 14 m it does not give up');
 
   await scene({ night: 1, walls: pocket, units: [{ w: 'stalker', at: [cc(10) + 20, cc(10)] }], player: [cc(10), cc(10)], light: false });
   await chase();

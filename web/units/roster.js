@@ -117,9 +117,12 @@ function startChase(e, sh) {
   shake = sh;
 }
 
+// The alert target follows the player's cell every frame the unit hears; its pair is kept, not remade.
 function toAlert(e, pc) {
   e.mode = 'alert';
-  e.tgt = [pc[0], pc[1]];
+  if (!e.tgt) e.tgt = [0, 0];
+  e.tgt[0] = pc[0];
+  e.tgt[1] = pc[1];
 }
 
 function toPatrol(e) {
