@@ -206,6 +206,23 @@ test('a unit at a shut door knocks and walks away; at an open door its patience 
   assert.equal(await H.errors(pg), '');
 });
 
+test('two units at one door are both held off, and the shut spells of a visit add up until they leave', async () => {
+  await scene({ units: true });
+  await pg.evaluate(() => { atDoor(0, 0, 99); atDoor(1, 0, 99); }); // patient enough to outlast the open spell
+  const cs = () => pg.evaluate(() => enemies.map((e) => e.cs).join(' ') + ' ' + state);
+  await press('q');
+  await run(4);
+  await press('q');
+  await run(1);
+  assert.equal(await cs(), 'wait wait play', 'an open spell neither kills the patient nor sends them off');
+  await press('q');
+  await run(1.5);
+  assert.equal(await cs(), 'wait wait play', '5.5 s shut in all: not yet');
+  await run(1);
+  assert.equal(await cs(), 'roam roam play', '6.5 s shut in all: both give up');
+  assert.equal(await H.errors(pg), '');
+});
+
 test('a unit sent to a door walks the wing to the cell outside it and waits there', async () => {
   await scene({ units: true });
   await pg.evaluate(() => {
