@@ -83,10 +83,6 @@ function flatTo(p, x, z) {
   return Math.hypot(p.x - x, p.z - z);
 }
 
-function cellMid(c) {
-  return c * S + 2;
-}
-
 // ---- the view ------------------------------------------------------------------------------
 
 // The office seen from the seat: no flashlight, the night's fog, the dimmed room. Takes effect at once
