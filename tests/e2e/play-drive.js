@@ -31,11 +31,13 @@ async function enter(page, label = 'Continue') {
   await inPlay(page);
 }
 
-// The night as the tests play it: no units, a small window, the first frames drawn and the lock settled.
+// The night as the tests play it: no units, a small window, the first frames drawn and the lock settled, and
+// the night's hint (a real-time timer) already shown, so that it cannot replace a message a test waits for.
 async function inPlay(page) {
   await emptyNight(page);
   await page.setViewportSize(SMALL);
   await H.step(page, 4, DT_MS);
+  await page.waitForFunction(() => $('#note').textContent !== '', null, { polling: 100, timeout: 10000 });
 }
 
 async function emptyNight(page) {
