@@ -16,7 +16,10 @@ const COMPASS_NEAR = 14;
 const VALVE = { t: 0, said: null };
 
 // Elements, looked up on first use; the hold panel is made here when the night watch has not made it.
-const OBJ = { els: null, mk: new THREE.Vector3(), fdt: '', fd: '', fmd: '', fdir: '', fmark: '', door: '', doorT: '', holdt: '', holdb: '' };
+const OBJ = {
+  els: null, mk: new THREE.Vector3(), fdt: '', fd: '', fmd: '', fdir: '', fmark: '', door: '', doorT: '', holdt: '', holdb: '',
+  ex: null, deg: null, m: null, mex: null, mx: null, my: null,
+};
 
 function objEls() {
   if (OBJ.els) return OBJ.els;
@@ -78,6 +81,7 @@ function setObj() {
   const e = objEls();
   const L = night();
   hudReset();
+  OBJ.ex = OBJ.deg = OBJ.m = OBJ.mex = null;
   if (camNight) {
     for (const p of e.pips) p.style.display = 'none';
     e.obj.textContent = L.obj;
@@ -304,11 +308,19 @@ function nearestObjective() {
   return best;
 }
 
+function objectiveLeft() {
+  for (const it of items) if (it.t === 'f') return true;
+  return false;
+}
+
 function compassShown(ex, target) {
   if (!target) return false;
   if (ex) return true;
-  return level === 5 ? items.some((it) => it.t === 'f') : got < night().need;
+  return level === 5 ? objectiveLeft() : got < night().need;
 }
+
+// Classes of the compass strip by [near][exit mode].
+const FDIR_CLS = [['', ' ex'], ['near', 'near ex']];
 
 function compassTick() {
   const e = objEls();
@@ -327,36 +339,57 @@ function compassTick() {
       tz = target.m.position.z;
     }
   }
-  setTxt(e.fdt, 'fdt', ex ? 'GO TO EXIT' : 'NEAREST ' + night().short);
+  if (OBJ.ex !== ex) {
+    OBJ.ex = ex;
+    setTxt(e.fdt, 'fdt', ex ? 'GO TO EXIT' : 'NEAREST ' + night().short);
+  }
   if (!compassShown(ex, target)) {
     setCls(e.fdir, 'fdir', 'off');
-    setCls(e.fmark, 'fmark', '');
-    e.fmark.style.display = 'none';
+    markerOff(e);
     return;
   }
   const dx = tx - cam.position.x, dz = tz - cam.position.z;
   const d = Math.hypot(dx, dz);
-  setCls(e.fdir, 'fdir', (d < COMPASS_NEAR ? 'near' : '') + (ex ? ' ex' : ''));
+  setCls(e.fdir, 'fdir', FDIR_CLS[d < COMPASS_NEAR ? 1 : 0][ex ? 1 : 0]);
   const rel = Math.atan2(dx, dz) - (yaw + Math.PI);
-  e.fa.setAttribute('transform', 'rotate(' + ((-rel * 180) / Math.PI).toFixed(1) + ' 50 50)');
-  const dm = Math.round(d) + ' m';
-  setTxt(e.fd, 'fd', dm);
-  markerTick(e, tx, ty, tz, ex, dm);
+  const deg = Math.round((-rel * 1800) / Math.PI) / 10;
+  if (deg !== OBJ.deg) {
+    OBJ.deg = deg;
+    e.fa.setAttribute('transform', 'rotate(' + deg.toFixed(1) + ' 50 50)');
+  }
+  const m = Math.round(d);
+  if (m !== OBJ.m || ex !== OBJ.mex) {
+    OBJ.m = m;
+    OBJ.mex = ex;
+    setTxt(e.fd, 'fd', m + ' m');
+    setTxt(e.fmd, 'fmd', (ex ? 'GO TO EXIT · ' : '') + m + ' m');
+  }
+  markerTick(e, tx, ty, tz, ex);
 }
 
-function markerTick(e, tx, ty, tz, ex, dm) {
+// The menus hide the marker too (screen()), so its shown state is read from the element.
+function markerOff(e) {
+  if (e.fmark.style.display !== 'none') e.fmark.style.display = 'none';
+}
+
+function markerTick(e, tx, ty, tz, ex) {
   const p = OBJ.mk.set(tx, ty + 0.3, tz);
+  // The camera takes this frame's look only after the update; the marker must not lag a frame behind a turn.
+  cam.rotation.x = pitch;
+  cam.rotation.y = yaw;
   cam.updateMatrixWorld();
   p.project(cam);
   if (!(p.z < 1 && Math.abs(p.x) <= 0.9 && Math.abs(p.y) <= 0.85)) {
-    e.fmark.style.display = 'none';
+    markerOff(e);
     return;
   }
   setCls(e.fmark, 'fmark', ex ? 'ex' : '');
-  e.fmark.style.display = 'block';
-  e.fmark.style.left = ((p.x + 1) / 2) * innerWidth + 'px';
-  e.fmark.style.top = ((1 - p.y) / 2) * innerHeight + 'px';
-  setTxt(e.fmd, 'fmd', (ex ? 'GO TO EXIT · ' : '') + dm);
+  const x = Math.round(((p.x + 1) / 2) * innerWidth), y = Math.round(((1 - p.y) / 2) * innerHeight);
+  if (e.fmark.style.display !== 'block') e.fmark.style.display = 'block';
+  if (x !== OBJ.mx) e.fmark.style.left = x + 'px';
+  if (y !== OBJ.my) e.fmark.style.top = y + 'px';
+  OBJ.mx = x;
+  OBJ.my = y;
 }
 
 // ---- winning a night

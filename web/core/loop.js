@@ -6,7 +6,7 @@ const FRAME_MS = 14.5;  // about 69 processed frames a second at most
 const DT_MAX = 0.05;    // below 20 frames a second the game slows down rather than taking bigger steps
 
 // t: last processed frame (ms); fpsN, fpsT: frames counted since the fps label's time stamp.
-const LOOP = { t: -Infinity, fpsN: 0, fpsT: 0, fps: null, fearv: null, fv: '' };
+const LOOP = { t: -Infinity, fpsN: 0, fpsT: 0, fps: null, fearv: null, fv: -1 };
 
 // What the frame takes from the units' pass when a night has none: no unit near, none chasing.
 const NO_UNITS = { near: 99, chase: false };
@@ -92,10 +92,10 @@ function camFeel(now, dt) {
     cam.updateProjectionMatrix();
   }
   if (!LOOP.fearv) LOOP.fearv = $('#fearv');
-  const fv = camNight ? '0.000' : (0.55 * fear + 0.35 * heartG * fear).toFixed(3);
+  const fv = camNight ? 0 : Math.round(1000 * (0.55 * fear + 0.35 * heartG * fear));
   if (fv !== LOOP.fv) {
     LOOP.fv = fv;
-    LOOP.fearv.style.opacity = fv;
+    LOOP.fearv.style.opacity = (fv / 1000).toFixed(3);
   }
 }
 
