@@ -35,16 +35,26 @@ function fileView() {
   const r = $('.bsr');
   const img = r.querySelector('img');
   const ps = r.querySelectorAll('p');
-  updBest(1 / 60, performance.now());
-  const c = document.createElement('canvas');
   const w = R.domElement.width, h = R.domElement.height;
+  const c = document.createElement('canvas');
   c.width = w;
   c.height = h;
   const x = c.getContext('2d');
-  x.drawImage(R.domElement, 0, 0);
-  const d = x.getImageData(Math.round(w * 0.32), 0, Math.round(w * 0.28), h).data;
+  const band = () => {
+    x.drawImage(R.domElement, 0, 0);
+    return x.getImageData(Math.round(w * 0.32), 0, Math.round(w * 0.28), h).data;
+  };
+  // the stage as the frame draws it, then the same lights without the unit: the unit is what changes
+  updBest(1 / 60, performance.now());
+  const d = band();
+  const m = BS.items[BS.sel];
+  const was = m.visible;
+  m.visible = false;
+  renderFrame(BS.sc, BS.cam);
+  const bare = band();
+  m.visible = was;
   let lit = 0;
-  for (let i = 0; i < d.length; i += 4) if (0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2] > 30) lit++;
+  for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] + d[i + 1] + d[i + 2] - bare[i] - bare[i + 1] - bare[i + 2]) > 36) lit++;
   return {
     name: r.querySelector('h3').textContent,
     role: r.querySelector('.brole').textContent,
@@ -79,7 +89,7 @@ test('the bestiary opens from the menu by click, shows every file on a lit stage
       assert.deepStrictEqual(v.portrait, [560, 700, true], 'portrait of ' + v.name);
       assert.ok(v.info.split('. ').length >= 2 && v.tip.split('. ').length >= 2, v.name + ': ' + v.info + ' / ' + v.tip);
       assert.deepStrictEqual(v.shown, [0, 1, 2, 3, 4, 5, 6, 7].map((k) => k === i), 'only the shown unit stands');
-      // the unit under the key light fills a fair part of the clear band, on a near-black stage
+      // the unit under the key light fills a fair part of the clear band
       assert.ok(v.lit > 0.03, v.name + ' lit share ' + v.lit);
       if (i === 0) await H.shot(page, 'docs/bestiary-stalker.png');
       if (i === 4) await H.shot(page, 'docs/bestiary-foreman.png');
