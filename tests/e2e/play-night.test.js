@@ -144,6 +144,8 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
     assert.match(card, /incident log 01 · 06:00 AM/);
     assert.deepStrictEqual(await g(page, () => [localStorage.kw, localStorage.kw_max, localStorage.kw_nc]), ['2', '2', '1']);
     await page.setViewportSize(USUAL);
+    await page.locator('.chap-log').click(); // a click on the card shows it whole at once
+    await page.waitForTimeout(500);
     await H.shot(page, 'docs/play-card.png');
 
     await btn(page, 'Next night').click();
