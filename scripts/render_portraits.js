@@ -97,6 +97,20 @@ function paintUnit07() {
   x.beginPath();
   x.ellipse(230, 402, 62, 16, 0, 0, Math.PI);
   x.fill();
+  // spiky pale hair behind the face; the fringe goes over it below
+  const hair = ['#e8d8a0', '#d4c38e', '#b9a674'];
+  for (let k = 0; k < 22; k++) {
+    const a = Math.PI * (1.05 + (k / 21) * 0.9);
+    const bx = 230 + 96 * Math.cos(a), by = 215 + 110 * Math.sin(a);
+    const tx = 230 + 150 * Math.cos(a + 0.08 * Math.sin(k * 3)), ty = 200 + 165 * Math.sin(a);
+    x.fillStyle = hair[k % 3];
+    x.beginPath();
+    x.moveTo(bx - 22 * Math.sin(a), by + 22 * Math.cos(a));
+    x.lineTo(tx, ty);
+    x.lineTo(bx + 22 * Math.sin(a), by - 22 * Math.cos(a));
+    x.lineTo(230, 210);
+    x.fill();
+  }
   // face
   x.fillStyle = rg(215, 220, 130, [[0, '#e2c4a8'], [0.7, '#c49a7c'], [1, '#8a6650']]);
   x.beginPath();
@@ -156,25 +170,11 @@ function paintUnit07() {
     x.lineTo(px + 7, py - 4);
     x.stroke();
   }
-  // spiky pale hair
-  const hair = ['#e8d8a0', '#d4c38e', '#b9a674'];
-  for (let k = 0; k < 22; k++) {
-    const a = Math.PI * (1.05 + (k / 21) * 0.9);
-    const bx = 230 + 96 * Math.cos(a), by = 215 + 110 * Math.sin(a);
-    const tx = 230 + 150 * Math.cos(a + 0.08 * Math.sin(k * 3)), ty = 200 + 165 * Math.sin(a);
-    x.fillStyle = hair[k % 3];
-    x.beginPath();
-    x.moveTo(bx - 22 * Math.sin(a), by + 22 * Math.cos(a));
-    x.lineTo(tx, ty);
-    x.lineTo(bx + 22 * Math.sin(a), by - 22 * Math.cos(a));
-    x.lineTo(230, 210);
-    x.fill();
-  }
   x.fillStyle = hair[1];
   for (let k = 0; k < 7; k++) {
     x.beginPath();
-    x.moveTo(150 + k * 27, 150);
-    x.lineTo(163 + k * 27, 196 + (k % 2) * 12);
+    x.moveTo(150 + k * 27, 140);
+    x.lineTo(163 + k * 27, 180 + (k % 2) * 10);
     x.lineTo(178 + k * 27, 150);
     x.fill();
   }
@@ -202,8 +202,11 @@ function paintUnit07() {
   x.fillText('07', 0, 1);
   x.restore();
   // shadow over the left side, the way the key light falls
-  x.fillStyle = 'rgba(4, 3, 2, .35)';
-  x.fillRect(0, 0, 120, 575);
+  const sh = x.createLinearGradient(0, 0, 260, 0);
+  sh.addColorStop(0, 'rgba(4, 3, 2, .55)');
+  sh.addColorStop(1, 'rgba(4, 3, 2, 0)');
+  x.fillStyle = sh;
+  x.fillRect(0, 0, 460, 575);
   return c.toDataURL('image/jpeg', 0.8);
 }
 
