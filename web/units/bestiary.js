@@ -214,7 +214,7 @@ function updBest(dt, now) {
   }
   if (BS.sel === 0) {
     u.jaw.rotation.x = Math.random() < 0.03 ? 0.6 : 0;
-    u.fingers.forEach((f, i) => { f.rotation.x = 0.25 + 0.2 * Math.sin(5 * t + i); });
+    for (let i = 0; i < u.fingers.length; i++) u.fingers[i].rotation.x = 0.25 + 0.2 * Math.sin(5 * t + i);
     for (const g of u.gl) {
       const s = Math.random() < 0.04 ? 0.1 : 0.45;
       g.scale.set(s, s, 1);
