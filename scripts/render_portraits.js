@@ -1,13 +1,13 @@
 #!/usr/bin/env node
 // Renders the bestiary portraits into web/assets/best-N.jpg: each unit's own model, head and upper body, against
 // near-black and lit by its own glow, in the page's renderer; Unit 07's bust is painted with Canvas 2D.
-// Run after `make build`:  node scripts/render_portraits.js
+// Run after `make build`:  node scripts/render_portraits.js [folder, default web/assets]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const H = require('../tests/e2e/harness');
 
-const OUT = path.join(__dirname, '..', 'web', 'assets');
+const OUT = process.argv[2] || path.join(__dirname, '..', 'web', 'assets');
 
 // Per portrait: the glow colour that lights it, how much of the model's height the frame shows from its top,
 // where in that span (from the top) the frame centres, the model's turn, and the JPEG quality when not 0.6.
