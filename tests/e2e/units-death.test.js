@@ -60,9 +60,10 @@ test('a unit in reach kills: "dying" for 1.95 s, then the death screen names it'
     await scene({ night, units: [{ w, at: [cc(10), cc(10) - d] }], player: [cc(10), cc(10)], yaw: 0 });
     await H.step(pg, 1);
     assert.deepEqual(await evalIn(() => [state, dyingE === enemies[0]]), ['dying', true], w);
-    await H.step(pg, 115); // 116 frames: 1.933 s
+    // The sequence in 50 ms frames: 1.9 s, then 2.0 s.
+    await H.step(pg, 38, 50);
     assert.equal(await evalIn(() => state), 'dying', `${w}: still dying before 1.95 s`);
-    await H.step(pg, 2);
+    await H.step(pg, 2, 50);
     assert.equal(await evalIn(() => state), 'dead', `${w}: dead after 1.95 s`);
     const s = await deathText();
     assert.deepEqual([s.title, s.kill, s.name, s.why, s.tip], ['You died', 'Killed by', name, why, tip], w);
@@ -92,7 +93,7 @@ test('two units in reach in one frame: the first in the roster is the killer', a
     player: [cc(10), cc(10)], yaw: 0 });
   await H.step(pg, 1);
   assert.equal(await evalIn(() => scareId(dyingE)), 'archivist');
-  await H.step(pg, 120);
+  await H.step(pg, 40, 50);
   assert.equal((await deathText()).name, 'Unit 06 — The Archivist');
 });
 
@@ -115,16 +116,16 @@ test('the lunge ends at the final distance at 0.22 s, and the camera turns the s
 test('statistics: night, difficulty, time survived and the objective count; the night watch has three', async () => {
   await scene({ night: 3, dif: 2, units: [{ w: 'colossus', at: [cc(10), cc(10) - 1] }], player: [cc(10), cc(10)] });
   await evalIn(() => { got = 2; elapsed = 75.9; });
-  await H.step(pg, 125);
+  await H.step(pg, 40, 50);
   assert.deepEqual((await deathText()).stats, ['Night 3 · Flooded Basement', 'Hard', 'Survived 1:15', 'Valves 2/3']);
 
   await scene({ night: 6, units: [{ w: 'understudy', at: [cc(10), cc(10) - 0.5] }], player: [cc(10), cc(10)] });
-  await H.step(pg, 125);
+  await H.step(pg, 40, 50);
   assert.deepEqual((await deathText()).stats.slice(3), ['Milas 0/1']);
 
   // The night watch kills through its own logic; the screen is the same.
   await evalIn(() => { level = 2; startNight(); state = 'play'; elapsed = 5; die(enemies[1]); });
-  await H.step(pg, 125);
+  await H.step(pg, 40, 50);
   const s = await deathText();
   assert.deepEqual(s.stats, ['Night 2 · Nursery Wing — Night Watch', 'Normal', 'Survived 0:05']);
   assert.equal(s.name, 'Unit 01 — The Mobile');
@@ -134,9 +135,9 @@ test('a second kill during the sequence or on the death screen is ignored', asyn
   await scene({ night: 1, units: [{ w: 'stalker', at: [cc(10), cc(10) - 1] }, { w: 'mobile', at: [cc(14), cc(10)] }], player: [cc(10), cc(10)] });
   await H.step(pg, 1);
   await evalIn(() => die(enemies[1]));
-  await H.step(pg, 60);
+  await H.step(pg, 20, 50);
   assert.equal(await evalIn(() => scareId(dyingE)), 'stalker');
-  await H.step(pg, 70);
+  await H.step(pg, 20, 50);
   await evalIn(() => die(enemies[1]));
   assert.deepEqual(await evalIn(() => [state, (document.querySelector('#scr .dname') || {}).textContent]), ['dead', 'Unit 03 — Stalker']);
 });
