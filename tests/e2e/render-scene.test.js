@@ -1,7 +1,7 @@
 // The renderer in the real page: a lit scene shows, with and without the post chain, and the chain falls back
 // to direct rendering when its modules are missing or it fails while drawing.
 'use strict';
-const test = require('node:test');
+const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -31,73 +31,74 @@ function measureAt(page, t) {
   }, t);
 }
 
-test('the lit corridor shows through the flashlight, with the chain and without it', async () => {
-  const L = await H.launch();
-  const P = await open(L);
-  try {
-    for (const [tier, chain] of [[0, false], [1, false], [2, true], [3, true]]) {
-      const m = await measureAt(P.page, tier);
-      assert.equal(m.chain, chain, `tier ${tier} chain`);
-      assert.ok(m.lit.lit > 0.01, `tier ${tier}: lit share ${m.lit.lit}`);
-      assert.ok(m.lit.mean > 1.5 * m.dark.mean + 0.5, `tier ${tier}: ${m.lit.mean} vs dark ${m.dark.mean}`);
-    }
-    await H.shot(P.page, 'docs/render-scene.png');
-    await P.page.setViewportSize({ width: 1280, height: 720 });
-    await P.page.evaluate(() => { resize(); textureWall(); return drawAndMeasure(); });
-    await H.shot(P.page, 'docs/render-textures.png');
-    assert.equal(await H.errors(P.page), '');
-  } finally {
-    await P.close();
-    await L.stop();
-  }
-});
+// One launcher serves the pages of these tests; the missing-module test below needs a cache of its own.
+describe('with every engine module', () => {
+  let L;
+  before(async () => { L = await H.launch(); });
+  after(async () => { await L.stop(); });
 
-test('the dust stays in its box around the player and wraps along x', async () => {
-  const L = await H.launch();
-  const P = await open(L);
-  try {
-    const m = await P.page.evaluate(() => {
-      const x0 = Array.from({ length: 360 }, (_, k) => dpos[k * 3]);
-      cam.position.set(30, 1.6, 50);
-      // 30000 drawn frames move every mote 18 units along x, more than the box: each passes the edge.
-      for (let i = 0; i < 30000; i++) dustTick(i * 16);
-      let out = 0;
-      let wrapped = 0;
-      for (let k = 0; k < 360; k++) {
-        const x = dpos[k * 3];
-        if (x < -8 || x > 8 || Math.abs(dpos[k * 3 + 2]) > 8) out++;
-        if (x < x0[k] + 17.9) wrapped++;
+  test('the lit corridor shows through the flashlight, with the chain and without it', async () => {
+    const P = await open(L);
+    try {
+      for (const [tier, chain] of [[0, false], [1, false], [2, true], [3, true]]) {
+        const m = await measureAt(P.page, tier);
+        assert.equal(m.chain, chain, `tier ${tier} chain`);
+        assert.ok(m.lit.lit > 0.01, `tier ${tier}: lit share ${m.lit.lit}`);
+        assert.ok(m.lit.mean > 1.5 * m.dark.mean + 0.5, `tier ${tier}: ${m.lit.mean} vs dark ${m.dark.mean}`);
       }
-      return { at: [dust.position.x, dust.position.z], out, wrapped, parent: dust.parent === sc };
-    });
-    assert.deepEqual(m, { at: [30, 50], out: 0, wrapped: 360, parent: true });
-  } finally {
-    await P.close();
-    await L.stop();
-  }
-});
+      await H.shot(P.page, 'docs/render-scene.png');
+      await P.page.setViewportSize({ width: 1280, height: 720 });
+      await P.page.evaluate(() => { resize(); textureWall(); return drawAndMeasure(); });
+      await H.shot(P.page, 'docs/render-textures.png');
+      assert.equal(await H.errors(P.page), '');
+    } finally {
+      await P.close();
+    }
+  });
 
-test('a chain that fails while drawing gives way to direct rendering in the same frame', async () => {
-  const L = await H.launch();
-  const P = await open(L);
-  try {
-    const m = await P.page.evaluate(() => {
-      GFX.tier = 3;
-      GFX.auto = false;
-      gfxApply(true);
-      litScene();
-      const before = POST.ok;
-      POST.c.render = () => { throw new Error('lost context'); };
-      const shown = drawAndMeasure();
-      return { before, after: POST.ok, shown };
-    });
-    assert.deepEqual([m.before, m.after], [true, false]);
-    assert.ok(m.shown.lit > 0.01, `direct frame drawn: ${m.shown.lit}`);
-    assert.equal(await H.errors(P.page), '');
-  } finally {
-    await P.close();
-    await L.stop();
-  }
+  test('the dust stays in its box around the player and wraps along x', async () => {
+    const P = await open(L);
+    try {
+      const m = await P.page.evaluate(() => {
+        const x0 = Array.from({ length: 360 }, (_, k) => dpos[k * 3]);
+        cam.position.set(30, 1.6, 50);
+        // 30000 drawn frames move every mote 18 units along x, more than the box: each passes the edge.
+        for (let i = 0; i < 30000; i++) dustTick(i * 16);
+        let out = 0;
+        let wrapped = 0;
+        for (let k = 0; k < 360; k++) {
+          const x = dpos[k * 3];
+          if (x < -8 || x > 8 || Math.abs(dpos[k * 3 + 2]) > 8) out++;
+          if (x < x0[k] + 17.9) wrapped++;
+        }
+        return { at: [dust.position.x, dust.position.z], out, wrapped, parent: dust.parent === sc };
+      });
+      assert.deepEqual(m, { at: [30, 50], out: 0, wrapped: 360, parent: true });
+    } finally {
+      await P.close();
+    }
+  });
+
+  test('a chain that fails while drawing gives way to direct rendering in the same frame', async () => {
+    const P = await open(L);
+    try {
+      const m = await P.page.evaluate(() => {
+        GFX.tier = 3;
+        GFX.auto = false;
+        gfxApply(true);
+        litScene();
+        const before = POST.ok;
+        POST.c.render = () => { throw new Error('lost context'); };
+        const shown = drawAndMeasure();
+        return { before, after: POST.ok, shown };
+      });
+      assert.deepEqual([m.before, m.after], [true, false]);
+      assert.ok(m.shown.lit > 0.01, `direct frame drawn: ${m.shown.lit}`);
+      assert.equal(await H.errors(P.page), '');
+    } finally {
+      await P.close();
+    }
+  });
 });
 
 test('without the bloom module the page draws directly and brightness moves to the exposure', async () => {
