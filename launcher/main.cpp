@@ -26,6 +26,7 @@ cdn::Relay relayFor(const std::filesystem::path& dataDir) {
 }  // namespace
 
 int main() {
+    platform::initProcess();
     std::filesystem::path base = platform::userCacheDir();
     if (base.empty()) base = platform::tempDir();
     const std::filesystem::path dataDir = base / "Karrowen";

@@ -62,6 +62,9 @@ HttpReply httpsGet(const std::string& url, std::string_view userAgent, std::chro
 
 std::array<std::uint8_t, 20> sha1(std::string_view bytes);
 
+// Process-wide tuning done once at start, before any thread exists.
+void initProcess();
+
 [[noreturn]] void exitNow();  // immediate exit with code 0, nothing flushed
 
 }  // namespace platform

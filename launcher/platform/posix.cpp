@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -230,6 +231,12 @@ std::array<std::uint8_t, 20> sha1(std::string_view bytes) {
 
 void exitNow() {
     ::_exit(0);
+}
+
+void initProcess() {
+    // Each connection runs on its own thread; glibc would give every one an arena of its own and keep it
+    // after the thread ends, tripling the resident size after a burst of requests.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace platform

@@ -348,4 +348,6 @@ void exitNow() {
     ExitProcess(0);
 }
 
+void initProcess() {}
+
 }  // namespace platform
