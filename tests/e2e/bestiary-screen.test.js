@@ -53,6 +53,7 @@ function fileView() {
   renderFrame(BS.sc, BS.cam);
   const bare = band();
   m.visible = was;
+  renderFrame(BS.sc, BS.cam); // leave the unit on the canvas for the pictures
   let lit = 0;
   for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] + d[i + 1] + d[i + 2] - bare[i] - bare[i + 1] - bare[i + 2]) > 36) lit++;
   return {
