@@ -2,13 +2,11 @@
 // lunge, then the death screen names the killer with its cause, hint and the night's statistics.
 'use strict';
 const test = require('node:test');
-// Held back until a hang seen in the shared run (the page spinning at full CPU during these scenes) is found;
-// the staged kill itself stays covered by the first test of units-death.
-const HELD = 'held back: a scene here spun the page at full CPU in the last shared run';
 
 const assert = require('node:assert/strict');
 const H = require('./harness');
 const { sceneFn, cc, CHEAP } = require('./units-scene');
+const { HELD } = require('./units-scene');
 
 let L;
 let P;
