@@ -139,7 +139,10 @@ test('building night after night disposes the old world and leaks no geometry or
     // Nothing beyond what the scene holds now (plus the post chain's own quads) stays on the GPU.
     assert.ok(s.mem.geometries <= s.geos + 4, `night ${s.n}: ${s.mem.geometries} geometries for ${s.geos} in the scene`);
   }
-  rounds[0].forEach((s, i) => assert.equal(rounds[1][i].mem.textures, s.mem.textures, `night ${s.n}: textures`));
+  // Night 6's random furniture and units use a varying number of textures, so rounds are compared where each
+  // ends, on the same night: a texture left behind by any night shows there as growth.
+  const ends = rounds.map((k) => k[k.length - 1].mem.textures);
+  assert.equal(ends[1], ends[0], `textures after each round: ${ends}`);
   assert.equal(await H.errors(P.page), '');
 });
 

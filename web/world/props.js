@@ -16,20 +16,25 @@ function flatMesh(geo, mat, y) {
 // ---- prop makers ---------------------------------------------------------------------------
 
 function mkTeddy() {
-  const g = new THREE.Group();
+  const body = new THREE.Group();
   const fur = M(0x6b4a2f, { roughness: 1 });
-  mesh(Sp(0.22, 10, 8), fur, 0, 0.2, 0, g);
-  mesh(Sp(0.15, 10, 8), fur, 0, 0.5, 0.05, g);
+  mesh(Sp(0.22, 10, 8), fur, 0, 0.2, 0, body);
+  mesh(Sp(0.15, 10, 8), fur, 0, 0.5, 0.05, body);
   for (const s of [-1, 1]) {
-    mesh(Sp(0.06, 6, 5), fur, 0.11 * s, 0.62, 0.05, g);
-    mesh(Cy(0.05, 0.05, 0.25, 6), fur, 0.25 * s, 0.18, 0.05, g).rotation.z = 1.2 * s;
-    mesh(Cy(0.06, 0.06, 0.25, 6), fur, 0.12 * s, 0.04, 0.15, g).rotation.x = 1.3;
+    mesh(Sp(0.06, 6, 5), fur, 0.11 * s, 0.62, 0.05, body);
+    mesh(Cy(0.05, 0.05, 0.25, 6), fur, 0.25 * s, 0.18, 0.05, body).rotation.z = 1.2 * s;
+    mesh(Cy(0.06, 0.06, 0.25, 6), fur, 0.12 * s, 0.04, 0.15, body).rotation.x = 1.3;
   }
   // One eye only: the other was lost long ago.
-  mesh(Sp(0.025, 6, 5), M(0x000000), 0.05, 0.53, 0.19, g);
-  // Slumped: the tilt is applied before the heading, so a caller's yaw turns it without undoing it.
-  g.rotation.order = 'YXZ';
-  g.rotation.set(rr(-0.5, 0.5), rnd(7), rr(-0.3, 0.3));
+  mesh(Sp(0.025, 6, 5), M(0x000000), 0.05, 0.53, 0.19, body);
+  // Slumped: the tilt lives on an inner group lifted to rest on the floor (a hard tilt sank a big
+  // teddy into it), so a caller's yaw or scale on the outer group keeps both.
+  body.rotation.set(rr(-0.5, 0.5), 0, rr(-0.3, 0.3));
+  body.updateMatrixWorld(true);
+  body.position.y = -0.02 - new THREE.Box3().setFromObject(body).min.y;
+  const g = new THREE.Group();
+  g.add(body);
+  g.rotation.y = rnd(7);
   return g;
 }
 
