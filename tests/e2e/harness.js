@@ -242,7 +242,7 @@ function sharedBrowser() {
       executablePath: CHROMIUM,
       headless: true,
       args: [
-        '--no-sandbox', '--use-angle=gl-egl', '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
+        '--no-sandbox', '--use-angle=' + (process.env.KW_ANGLE || 'gl-egl'), '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
         '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
         '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
         '--disable-backgrounding-occluded-windows', '--no-first-run', '--disable-extensions',

@@ -6,7 +6,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
 const { sceneFn, cc, CHEAP } = require('./units-scene');
-const { HELD } = require('./units-scene');
 
 let L;
 let P;
@@ -76,7 +75,7 @@ test('a unit in reach kills: "dying" for 1.95 s, then the death screen names it'
   assert.equal(await H.errors(pg), '');
 });
 
-test('kill distances are horizontal and by type', { skip: HELD }, async () => {
+test('kill distances are horizontal and by type', async () => {
   // [unit, just inside, just outside]
   const rows = [['stalker', 1.15, 1.3], ['colossus', 1.85, 2.0], ['mannequin', 0.95, 1.1]];
   for (const [w, inside, outside] of rows) {
@@ -90,7 +89,7 @@ test('kill distances are horizontal and by type', { skip: HELD }, async () => {
   }
 });
 
-test('two units in reach in one frame: the first in the roster is the killer', { skip: HELD }, async () => {
+test('two units in reach in one frame: the first in the roster is the killer', async () => {
   await scene({ night: 6, units: [{ w: 'archivist', at: [cc(10) + 0.9, cc(10)] }, { w: 'mobile', at: [cc(10), cc(10) - 0.5] }],
     player: [cc(10), cc(10)], yaw: 0 });
   await H.step(pg, 1);
@@ -99,7 +98,7 @@ test('two units in reach in one frame: the first in the roster is the killer', {
   assert.equal((await deathText()).name, 'Unit 06 — The Archivist');
 });
 
-test('the lunge ends at the final distance at 0.22 s, and the camera turns the short way to the killer', { skip: HELD }, async () => {
+test('the lunge ends at the final distance at 0.22 s, and the camera turns the short way to the killer', async () => {
   // The Stalker stands 1.0 m off at a facing yaw of -3; the player looks along yaw 3.
   const yawTo = -3;
   const at = [cc(10) - Math.sin(yawTo) * 1.0, cc(10) - Math.cos(yawTo) * 1.0];
@@ -115,7 +114,7 @@ test('the lunge ends at the final distance at 0.22 s, and the camera turns the s
   assert.ok(Math.abs(d - 1.4) < 1e-6, `at the final distance: ${d}`);
 });
 
-test('statistics: night, difficulty, time survived and the objective count; the night watch has three', { skip: HELD }, async () => {
+test('statistics: night, difficulty, time survived and the objective count; the night watch has three', async () => {
   await scene({ night: 3, dif: 2, units: [{ w: 'colossus', at: [cc(10), cc(10) - 1] }], player: [cc(10), cc(10)] });
   await evalIn(() => { got = 2; elapsed = 75.9; });
   await H.step(pg, 40, 50);
@@ -133,7 +132,7 @@ test('statistics: night, difficulty, time survived and the objective count; the 
   assert.equal(s.name, 'Unit 01 — The Mobile');
 });
 
-test('a second kill during the sequence or on the death screen is ignored', { skip: HELD }, async () => {
+test('a second kill during the sequence or on the death screen is ignored', async () => {
   await scene({ night: 1, units: [{ w: 'stalker', at: [cc(10), cc(10) - 1] }, { w: 'mobile', at: [cc(14), cc(10)] }], player: [cc(10), cc(10)] });
   await H.step(pg, 1);
   await evalIn(() => die(enemies[1]));

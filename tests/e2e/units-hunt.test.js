@@ -6,7 +6,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
 const { sceneFn, cc, CHEAP } = require('./units-scene');
-const { HELD } = require('./units-scene');
 
 let L;
 let P;
@@ -43,7 +42,7 @@ async function keysUp() {
 const PX = 19.5;
 const WALL5 = Array.from({ length: 19 }, (_, i) => [5, i + 1]);
 
-test('a hunter hears by the noise the player makes, within its bands', { skip: HELD }, async () => {
+test('a hunter hears by the noise the player makes, within its bands', async () => {
   const rows = [
     // [unit, distance, flashlight, running, mode after a frame]
     ['stalker', 5, false, false, 'alert'],   // within 6 x 1.1 even standing still in the dark
@@ -71,7 +70,7 @@ test('a hunter hears by the noise the player makes, within its bands', { skip: H
   assert.equal(await H.errors(pg), '');
 });
 
-test('sight needs a clear line, reaches farther with the flashlight on, and has no facing', { skip: HELD }, async () => {
+test('sight needs a clear line, reaches farther with the flashlight on, and has no facing', async () => {
   const rows = [
     // [distance, flashlight, wall between, chases]
     [25, true, false, true],
@@ -90,7 +89,7 @@ test('sight needs a clear line, reaches farther with the flashlight on, and has 
   }
 });
 
-test('a chase goes on out of sight within 14 m; farther it gives up after 5 s and walks back to patrol', { skip: HELD }, async () => {
+test('a chase goes on out of sight within 14 m; farther it gives up after 5 s and walks back to patrol', async () => {
   // The player hides, dark and still, in a closed pocket around cell (10, 10); the stalker cannot reach it.
   const pocket = await evalIn(() => pocketCells(10, 10));
   const chase = () => evalIn(() => { enemies[0].mode = 'chase'; enemies[0].lost = 0; });
@@ -120,7 +119,7 @@ test('a chase goes on out of sight within 14 m; farther it gives up after 5 s an
   assert.ok(p.target[0] + p.target[1] >= 22, `patrol target ${p.target} lies in the far half`);
 });
 
-test('speeds follow the difficulty, the night and the unit bonus', { skip: HELD }, async () => {
+test('speeds follow the difficulty, the night and the unit bonus', async () => {
   // [night, difficulty, unit, chasing, metres per second]: Normal is speed 1.04 with bonus 1, Extreme 1.28 with none.
   const rows = [
     [1, 1, 'stalker', false, 2.3 * 1.04],
@@ -147,7 +146,7 @@ test('speeds follow the difficulty, the night and the unit bonus', { skip: HELD 
   }
 });
 
-test('a doll-type unit moves in bursts of 0.12 s of travel at its speed', { skip: HELD }, async () => {
+test('a doll-type unit moves in bursts of 0.12 s of travel at its speed', async () => {
   // [night, difficulty, unit, speed]: the Mannequin's night-4 bonus, the Husk elsewhere.
   const rows = [
     [4, 1, 'mannequin', 2.6 * 1.25 * 1.04],
@@ -164,7 +163,7 @@ test('a doll-type unit moves in bursts of 0.12 s of travel at its speed', { skip
   }
 });
 
-test('mannequins freeze while watched; an empty battery frees them, a switched-off flashlight does not', { skip: HELD }, async () => {
+test('mannequins freeze while watched; an empty battery frees them, a switched-off flashlight does not', async () => {
   const rows = [
     // [yaw (0 faces the unit), flashlight, battery, moves]
     [0, true, 1, false],
@@ -183,7 +182,7 @@ test('mannequins freeze while watched; an empty battery frees them, a switched-o
   }
 });
 
-test('a doll-type unit glanced at every 0.2 s never moves', { skip: HELD }, async () => {
+test('a doll-type unit glanced at every 0.2 s never moves', async () => {
   await scene({ night: 4, units: [{ w: 'mannequin', at: [cc(10), cc(5)] }], player: [cc(10), cc(15)], yaw: Math.PI });
   const z0 = (await unit()).z;
   for (let i = 0; i < 15; i++) {
@@ -210,7 +209,7 @@ async function atValve(k, units) {
   }, k);
 }
 
-test('a turning valve calls the Foreman from 70 m, a patrolling stalker only from 22 m', { skip: HELD }, async () => {
+test('a turning valve calls the Foreman from 70 m, a patrolling stalker only from 22 m', async () => {
   const units = ['colossus', 'stalker', 'stalker', 'colossus'].map((w) => ({ w, at: [0, 0] }));
   const c = await atValve('f', units);
   await evalIn(() => {
@@ -227,7 +226,7 @@ test('a turning valve calls the Foreman from 70 m, a patrolling stalker only fro
   assert.equal(modes[3][0], 'chase', 'a chasing Foreman keeps chasing');
 });
 
-test('a finished decoy sets every stalker chasing for at least 13 s out of sight', { skip: HELD }, async () => {
+test('a finished decoy sets every stalker chasing for at least 13 s out of sight', async () => {
   await atValve('x', [{ w: 'stalker', at: [0, 0] }]);
   // The stalker waits shut in a pocket in the far corner, out of sight and hearing.
   await evalIn(() => {
@@ -250,7 +249,7 @@ test('a finished decoy sets every stalker chasing for at least 13 s out of sight
   assert.equal((await unit(0)).mode, 'alert', 'gives up after 13 s');
 });
 
-test('night 6: 2.4 s of looking calms a unit for good; it shows its memory and never kills', { skip: HELD }, async () => {
+test('night 6: 2.4 s of looking calms a unit for good; it shows its memory and never kills', async () => {
   const MEM = 'Stalker stops. A hand at your collar, the top of the stairs: not that way. It was only ever pulling you back.';
   // A stalker 8 m ahead, in view; the player is seen, but calming comes first.
   await scene({ night: 6, units: [{ w: 'stalker', at: [cc(10), cc(8)] }], player: [cc(10), cc(10)], yaw: 0, light: false });
@@ -273,7 +272,7 @@ test('night 6: 2.4 s of looking calms a unit for good; it shows its memory and n
   assert.ok((await evalIn(() => fear)) < 0.01, 'a calm unit does not count for fear');
 });
 
-test('the Mila-freed event turns every patrolling unit toward the player', { skip: HELD }, async () => {
+test('the Mila-freed event turns every patrolling unit toward the player', async () => {
   await scene({ night: 6, walls: WALL5, units: [{ w: 'stalker', at: [PX + 40, cc(10)] }, { w: 'colossus', at: [PX + 40, cc(4)] }], player: [PX, cc(10)], light: false });
   await evalIn(() => { enemies[1].mode = 'chase'; onMilaFreed(); });
   const modes = await evalIn(() => enemies.map((e) => [e.mode, e.tgt || null]));

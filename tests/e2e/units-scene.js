@@ -92,8 +92,4 @@ const CHEAP = {
   storage: { kw: '6', kw_max: '6', kw_j6: '2', kw_set: JSON.stringify({ gfx: 1, post: 0, shadow: 0 }) },
 };
 
-// Held back until a hang seen in the shared run (the page spinning at full CPU during these scenes) is found;
-// the staged kill itself stays covered by the first test of units-death.
-const HELD = 'held back: a scene here spun the page at full CPU in the last shared run';
-
-module.exports = { sceneFn, cc, CHEAP, HELD };
+module.exports = { sceneFn, cc, CHEAP };

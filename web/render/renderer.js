@@ -1,6 +1,6 @@
 // The renderer, the one scene and camera of play, the ambient light and the flashlight, the model shorthands,
 // the dust around the player and the post chain (bloom and a filmic grade).
-// Writes R, sc, cam, amb, spot, dust, dpos, POST.
+// Writes R, sc, cam, amb, spot, dust, dpos, POST, RETIRED.
 
 const R = new THREE.WebGLRenderer({ antialias: true, powerPreference: 'high-performance', stencil: false });
 R.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
@@ -163,8 +163,29 @@ function postResize() {
   }
 }
 
+// Materials of a night that has been thrown away. They are disposed only after the next frame is drawn, so
+// that the new night's materials take over their shader programs first: disposing them at once let the
+// engine drop every program and compile it again, a long stall at each night's start on a slow GPU.
+const RETIRED = [];
+
+function retireMaterial(m) {
+  RETIRED.push(m);
+}
+
+function disposeRetired() {
+  for (const m of RETIRED.splice(0)) m.dispose();
+}
+
 // Draws s through cm, through the chain when it is on and working; a chain failure falls back for good.
 function renderFrame(s, cm) {
+  try {
+    drawFrame(s, cm);
+  } finally {
+    if (RETIRED.length) disposeRetired();
+  }
+}
+
+function drawFrame(s, cm) {
   if (SET.post && POST.ok) {
     try {
       POST.rp.scene = s;

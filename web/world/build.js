@@ -46,7 +46,7 @@ function disposeMat(m, keep) {
     const v = m[k];
     if (v && v.isTexture && !keep.has(v)) v.dispose();
   }
-  m.dispose();
+  retireMaterial(m);
 }
 
 function clearWorld() {
