@@ -169,9 +169,9 @@ test('the fifteen rooms around the office are furnished and nothing lands in the
       if (rx < 0 || ry < 0 || rx > 3 || ry > 3 || lx < 0 || lz < 0 || lx > 16 || lz > 16 || (rx === 0 && ry === 0)) stray.push([o.position.x, o.position.z]);
       else rooms[rx + ',' + ry] = (rooms[rx + ',' + ry] || 0) + 1;
     }
-    // The play corner's big teddy: the room's yaw, and still slumped.
+    // The play corner's big teddy: the room's yaw, and its body still slumped.
     const big = added.find((o) => Math.abs(o.scale.x - 2.3) < 1e-9);
-    return { rooms: Object.keys(rooms).length, stray, bigYaw: big.rotation.y, bigTilt: Math.abs(big.rotation.x) + Math.abs(big.rotation.z) };
+    return { rooms: Object.keys(rooms).length, stray, bigYaw: big.rotation.y, bigTilt: Math.abs(big.children[0].rotation.x) + Math.abs(big.children[0].rotation.z) };
   });
   assert.equal(r.rooms, 15);
   assert.deepEqual(r.stray, []);
