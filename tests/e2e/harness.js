@@ -238,11 +238,13 @@ let browserP = null;
 function sharedBrowser() {
   if (!browserP) {
     const { chromium } = require('playwright-core');
+    // SwiftShader, not Mesa's llvmpipe (--use-angle=gl-egl): llvmpipe draws a little faster but compiles
+    // every new shader variant with LLVM, which stalled a freshly built night for up to minutes on two cores.
     browserP = chromium.launch({
       executablePath: CHROMIUM,
       headless: true,
       args: [
-        '--no-sandbox', '--use-angle=' + (process.env.KW_ANGLE || 'gl-egl'), '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
+        '--no-sandbox', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader',
         '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
         '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
         '--disable-backgrounding-occluded-windows', '--no-first-run', '--disable-extensions',

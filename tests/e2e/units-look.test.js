@@ -46,6 +46,8 @@ function stage([w, n]) {
   enemies = [e];
   for (const n of NETS) n.m.visible = false;
   NETS = [];
+  // The night's title runs on the wall clock and would still cover the picture taken moments later.
+  $('#intro').classList.remove('show');
   state = 'play';
 }
 
@@ -67,12 +69,25 @@ async function brightness(file) {
   }, require('fs').readFileSync(file).toString('base64'));
 }
 
+// In the page: the part of the view the killer covers, in normalised device coordinates.
+function killerSpan() {
+  const box = new THREE.Box3().setFromObject(dyingE.g);
+  const p = [];
+  for (const x of [box.min.x, box.max.x]) for (const y of [box.min.y, box.max.y]) for (const z of [box.min.z, box.max.z]) {
+    p.push(new THREE.Vector3(x, y, z).project(cam));
+  }
+  return { x0: Math.min(...p.map((v) => v.x)), x1: Math.max(...p.map((v) => v.x)),
+    y0: Math.min(...p.map((v) => v.y)), y1: Math.max(...p.map((v) => v.y)) };
+}
+
 test('each killer at the peak of its kill', async () => {
   for (const [w, n, t] of SHOTS) {
     await pg.evaluate(stage, [w, n]);
     await H.step(pg, 1);
     assert.equal(await pg.evaluate(() => state), 'dying', w);
     await H.step(pg, Math.round(t * 60));
+    const v = await pg.evaluate(killerSpan);
+    assert.ok(v.x0 < -0.2 && v.x1 > 0.2 && v.y0 < -0.2 && v.y1 > 0.2, `${w}: fills the middle of the view ${JSON.stringify(v)}`);
     const file = await H.shot(pg, `docs/units-kill-${w}.png`);
     const b = await brightness(file);
     assert.ok(b > 6 && b < 200, `${w}: mean brightness ${b.toFixed(1)}`);

@@ -83,6 +83,12 @@ sc.add(dust);
 
 // Steps are per drawn frame, as the drift was tuned that way.
 function dustTick(now) {
+  // Round soft motes: bare points are squares, and the ones right in front of the lens filled the view
+  // with pale tiles. The texture cache is made after this file runs, hence the first tick.
+  if (!dust.material.map) {
+    dust.material.map = glowTex();
+    dust.material.needsUpdate = true;
+  }
   for (let k = 0; k < DUST_N; k++) {
     dpos[k * 3 + 1] += Math.sin(now / 1500 + 3 * k) * 0.0007;
     const x = dpos[k * 3] + 0.0006;
