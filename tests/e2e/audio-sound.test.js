@@ -139,8 +139,9 @@ test('every unit kills with a loud scare of its own length', async () => {
 });
 
 test('each unit has its own flavour: a spectrum no other unit shares, in its own register', async () => {
-  // [identity, the octave band that carries its flavour]
-  const REG = { stalker: [1000], doll: [2000], mann: [31], mobile: [2000], understudy: [500, 1000], archivist: [62], foreman: [31] };
+  // [identity, the octave bands that can carry its flavour]; the Husk's chirps start at a random pitch
+  // between 1.8 and 3.4 kHz and fall toward 1.5 kHz, so any of three bands can come out on top.
+  const REG = { stalker: [1000], doll: [1000, 2000, 4000], mann: [31], mobile: [2000], understudy: [500, 1000], archivist: [62], foreman: [31] };
   const prof = {};
   for (const [id] of SCARES) {
     const [x] = await render(`flavour-${id}`, 4, `scDist(); SCF[${JSON.stringify(id)}](SCD)`);

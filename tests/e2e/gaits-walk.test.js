@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { sceneFn, cc, CHEAP } = require('./units-scene');
+const { cc, openScene } = require('./units-scene');
 
 let L;
 let P;
@@ -13,11 +13,7 @@ let pg;
 let P2; // the picture page, at the default window and graphics
 
 test.before(async () => {
-  L = await H.launch();
-  P = await H.openPage(L, { manualClock: true, viewport: CHEAP.viewport, storage: CHEAP.storage });
-  pg = P.page;
-  await pg.addScriptTag({ content: sceneFn });
-  await H.step(pg, 3);
+  ({ L, P, pg } = await openScene());
 });
 
 test.after(async () => {

@@ -5,18 +5,14 @@ const test = require('node:test');
 
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { sceneFn, cc, CHEAP } = require('./units-scene');
+const { cc, openScene } = require('./units-scene');
 
 let L;
 let P;
 let pg;
 
 test.before(async () => {
-  L = await H.launch();
-  P = await H.openPage(L, { manualClock: true, viewport: CHEAP.viewport, storage: CHEAP.storage });
-  pg = P.page;
-  await pg.addScriptTag({ content: sceneFn });
-  await H.step(pg, 3);
+  ({ L, P, pg } = await openScene());
 });
 
 test.after(async () => {

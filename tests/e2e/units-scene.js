@@ -92,4 +92,14 @@ const CHEAP = {
   storage: { kw: '6', kw_max: '6', kw_j6: '2', kw_set: JSON.stringify({ gfx: 1, post: 0, shadow: 0 }) },
 };
 
-module.exports = { sceneFn, cc, CHEAP };
+// The launcher and a small stepped page with the scene helpers in it, as the unit tests share them.
+async function openScene() {
+  const H = require('./harness');
+  const L = await H.launch();
+  const P = await H.openPage(L, { manualClock: true, viewport: CHEAP.viewport, storage: CHEAP.storage });
+  await P.page.addScriptTag({ content: sceneFn });
+  await H.step(P.page, 3);
+  return { L, P, pg: P.page };
+}
+
+module.exports = { sceneFn, cc, CHEAP, openScene };

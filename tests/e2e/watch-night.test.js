@@ -108,6 +108,14 @@ test('Q and E shut and open the doors; every shut door, the monitor and its ligh
   assert.equal(await H.errors(pg), '');
 });
 
+test('the status line takes the place of battery and stamina on the night watch only', async () => {
+  const boxes = () => pg.evaluate(() => [getComputedStyle($('#bl')).visibility, $('#nhud').classList.contains('on')]);
+  await scene();
+  assert.deepEqual(await boxes(), ['hidden', true]);
+  await pg.evaluate(() => { level = 1; startNight(); nightT.forEach(clearTimeout); state = 'play'; camOvl(); });
+  assert.deepEqual(await boxes(), ['visible', false]);
+});
+
 test('at zero power the doors open, the monitor drops to the office, and nothing answers any more', async () => {
   await scene({ units: true });
   await pg.evaluate(() => { yaw = 0.7; pitch = -0.2; });

@@ -15,6 +15,8 @@ async function main() {
       startNight();
       nightT.forEach(clearTimeout);
       state = 'play';
+      // The night's title runs on the wall clock and would still cover the pictures.
+      $('#intro').classList.remove('show');
       // The Mobile waits outside the east door, the Stalker roams far off.
       const e = enemies[1];
       const d = DOORS[0];
