@@ -146,6 +146,37 @@ test('building night after night disposes the old world and leaks no geometry or
   assert.equal(await H.errors(P.page), '');
 });
 
+test('building the same night again reuses its shader programs: nothing is compiled anew', async () => {
+  const r = await P.page.evaluate(() => {
+    const gl = R.getContext();
+    const link = gl.linkProgram.bind(gl);
+    const random = Math.random;
+    let links = 0;
+    let seed = 0;
+    // The same seed for both builds, so both worlds are made of the same materials.
+    const build6 = () => {
+      seed = 12345;
+      level = 6;
+      build();
+      renderFrame(sc, cam);
+    };
+    Math.random = () => ((seed = (seed * 16807) % 2147483647) - 1) / 2147483646;
+    gl.linkProgram = (p) => { links++; link(p); };
+    try {
+      build6();
+      const first = links;
+      links = 0;
+      build6();
+      return { first, again: links };
+    } finally {
+      Math.random = random;
+      gl.linkProgram = link;
+    }
+  });
+  // A long stall on a slow GPU when every program of the night was dropped and compiled again.
+  assert.equal(r.again, 0, `programs linked on the second build (the first build linked ${r.first})`);
+});
+
 test('preNets lays its webs on open cells, spread apart, across passages first', async () => {
   const r = await P.page.evaluate(() => {
     const runs = [];
