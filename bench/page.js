@@ -3,7 +3,7 @@
 // at each graphics tier, 300 frames each, at 640x360 on the software rasteriser, all in one run.
 // A frame here is what the loop draws: the dust drift and renderFrame, waited out with a one-pixel read-back.
 'use strict';
-const H = require('../tests/e2e/harness');
+const { pct, framesFn, runBench } = require('./common');
 const { litScene, drawAndMeasure } = require('../tests/e2e/render-scene');
 
 const FRAMES = 300;
@@ -25,77 +25,31 @@ function firstDrawProbe() {
   }
 }
 
-// In the page: stops the game's loop, then draws the corridor at tier t on animation frames.
-function framesAt([t, frames, warm]) {
-  state = 'exited';
-  GFX.tier = t;
-  GFX.auto = false;
-  gfxApply(true);
-  litScene();
-  const gl = R.getContext();
-  const px = new Uint8Array(4);
-  const times = [];
-  return new Promise((done) => {
-    let k = 0;
-    function frame(now) {
-      const t0 = performance.now();
-      dustTick(now);
-      renderFrame(sc, cam);
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-      if (k++ >= warm) times.push(performance.now() - t0);
-      if (times.length < frames) requestAnimationFrame(frame);
-      else done({ times, chain: POST.ok, pr: R.getPixelRatio() });
+runBench({ viewport: { width: 640, height: 360 }, init: [firstDrawProbe] }, async (page) => {
+  // Until the frame loop exists the page draws nothing by itself.
+  await page.waitForFunction(() => window.__kwFirstDraw !== undefined || typeof loop !== 'function',
+    null, { timeout: 60000 });
+  const first = await page.evaluate(() => window.__kwFirstDraw);
+  await page.addScriptTag({ content: `${litScene}\n${drawAndMeasure}\n${framesFn}` });
+  const rows = [0, 1, 2, 3].map((t) => ({ t, times: [] }));
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const row of rows) {
+      const r = await page.evaluate(([t, f, w]) => benchFrames(t, f, w, litScene), [row.t, FRAMES / ROUNDS, WARM]);
+      row.times.push(...r.times);
+      Object.assign(row, { pr: r.pr, chain: r.chain, label: r.label });
     }
-    requestAnimationFrame(frame);
-  });
-}
-
-function pct(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
-}
-
-async function main() {
-  const L = await H.launch();
-  try {
-    const P = await H.openPage(L, { viewport: { width: 640, height: 360 }, init: [firstDrawProbe] });
-    try {
-      // Until the frame loop exists the page draws nothing by itself.
-      await P.page.waitForFunction(() => window.__kwFirstDraw !== undefined || typeof loop !== 'function',
-        null, { timeout: 60000 });
-      const first = await P.page.evaluate(() => window.__kwFirstDraw);
-      const err = await H.errors(P.page);
-      if (err) throw new Error(`page error: ${err}`);
-      await P.page.addScriptTag({ content: `${litScene}\n${drawAndMeasure}` });
-      const rows = [0, 1, 2, 3].map((t) => ({ t, times: [] }));
-      for (let round = 0; round < ROUNDS; round++) {
-        for (const row of rows) {
-          const r = await P.page.evaluate(framesAt, [row.t, FRAMES / ROUNDS, WARM]);
-          row.times.push(...r.times);
-          Object.assign(row, { pr: r.pr, chain: r.chain, label: await P.page.evaluate((i) => GT[i].n, row.t) });
-        }
-      }
-      for (const row of rows) {
-        const s = row.times.sort((a, b) => a - b);
-        Object.assign(row, { med: pct(s, 0.5), p95: pct(s, 0.95) });
-      }
-      console.log('Page bench, 640x360, Chromium on the software rasteriser');
-      console.log('navigation to first rendered frame: ' +
-        (first === undefined ? 'none (the page has no frame loop)' : `${first.toFixed(0)} ms`));
-      console.log('');
-      console.log('tier  label    pixel ratio  chain  median ms  p95 ms');
-      for (const r of rows) {
-        console.log(`${String(r.t).padEnd(6)}${r.label.padEnd(9)}${String(r.pr).padEnd(13)}` +
-          `${(r.chain ? 'on' : 'off').padEnd(7)}${r.med.toFixed(2).padStart(9)}${r.p95.toFixed(2).padStart(8)}`);
-      }
-    } finally {
-      await P.close();
-    }
-  } finally {
-    await L.stop();
   }
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exitCode = 1;
+  for (const row of rows) {
+    const s = row.times.sort((a, b) => a - b);
+    Object.assign(row, { med: pct(s, 0.5), p95: pct(s, 0.95) });
+  }
+  console.log('Page bench, 640x360, Chromium on the software rasteriser');
+  console.log('navigation to first rendered frame: ' +
+    (first === undefined ? 'none (the page has no frame loop)' : `${first.toFixed(0)} ms`));
+  console.log('');
+  console.log('tier  label    pixel ratio  chain  median ms  p95 ms');
+  for (const r of rows) {
+    console.log(`${String(r.t).padEnd(6)}${r.label.padEnd(9)}${String(r.pr).padEnd(13)}` +
+      `${(r.chain ? 'on' : 'off').padEnd(7)}${r.med.toFixed(2).padStart(9)}${r.p95.toFixed(2).padStart(8)}`);
+  }
 });

@@ -4,16 +4,12 @@
 // tier, in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the
 // player stands at the night's start, so that no kill ends a run.
 'use strict';
-const H = require('../tests/e2e/harness');
+const { pct, framesFn, runBench } = require('./common');
 
 const PASSES = 2000;  // per-unit passes per night, timed in batches of BATCH (the page clock is coarse)
 const BATCH = 20;
 const FRAMES = 120;   // frames of night 6 per tier
 const WARM = 5;
-
-function pct(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
-}
 
 // In the page: per hunting night, the units' pass timed in batches; microseconds per pass.
 function passTimes([passes, batch]) {
@@ -34,67 +30,30 @@ function passTimes([passes, batch]) {
   return out;
 }
 
-// In the page: night 6, the night update and drawing at tier t, waited out with a one-pixel read-back.
-function frameTimes([t, frames, warm]) {
-  state = 'exited';
-  cyc = 1;
-  level = 6;
-  GFX.tier = t;
-  GFX.auto = false;
-  gfxApply(true);
-  build();
-  const gl = R.getContext();
-  const px = new Uint8Array(4);
-  const times = [];
-  return new Promise((done) => {
-    let k = 0;
-    function frame(now) {
-      const t0 = performance.now();
-      update(1 / 60);
-      dustTick(now);
-      renderFrame(sc, cam);
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-      if (k++ >= warm) times.push(performance.now() - t0);
-      if (times.length < frames) requestAnimationFrame(frame);
-      else done({ times, label: GT[t].n });
-    }
-    requestAnimationFrame(frame);
-  });
-}
-
-async function main() {
-  const L = await H.launch();
-  try {
-    const P = await H.openPage(L, { viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6', kw_j6: '2' } });
-    try {
-      const nights = await P.page.evaluate(passTimes, [PASSES, BATCH]);
-      const tiers = [];
-      for (const t of [0, 1, 2, 3]) tiers.push({ t, ...(await P.page.evaluate(frameTimes, [t, FRAMES, WARM])) });
-      const err = await H.errors(P.page);
-      if (err) throw new Error(`page error: ${err}`);
-      console.log('Units bench, 640x360, Chromium on the software rasteriser');
-      console.log('per-unit pass (updUnits), loop 3 rosters, µs per pass');
-      console.log('night  units  median   p95');
-      for (const r of nights) {
-        const s = r.times.sort((a, b) => a - b);
-        console.log(`${String(r.night).padEnd(7)}${String(r.units).padEnd(7)}${pct(s, 0.5).toFixed(1).padStart(6)}${pct(s, 0.95).toFixed(1).padStart(7)}`);
-      }
-      console.log('');
-      console.log('night 6 frame (update + draw), ms');
-      console.log('tier  label   median  p95');
-      for (const r of tiers) {
-        const s = r.times.sort((a, b) => a - b);
-        console.log(`${String(r.t).padEnd(6)}${r.label.padEnd(8)}${pct(s, 0.5).toFixed(2).padStart(6)}${pct(s, 0.95).toFixed(2).padStart(7)}`);
-      }
-    } finally {
-      await P.close();
-    }
-  } finally {
-    await L.stop();
+runBench({ viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6', kw_j6: '2' } }, async (page) => {
+  const nights = await page.evaluate(passTimes, [PASSES, BATCH]);
+  await page.addScriptTag({ content: framesFn });
+  const tiers = [];
+  for (const t of [0, 1, 2, 3]) {
+    // Night 6 at loop 1: the night update with all six units, then drawing.
+    tiers.push({ t, ...(await page.evaluate(([t, f, w]) => benchFrames(t, f, w, () => {
+      cyc = 1;
+      level = 6;
+      build();
+    }, () => update(1 / 60)), [t, FRAMES, WARM])) });
   }
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exitCode = 1;
+  console.log('Units bench, 640x360, Chromium on the software rasteriser');
+  console.log('per-unit pass (updUnits), loop 3 rosters, µs per pass');
+  console.log('night  units  median   p95');
+  for (const r of nights) {
+    const s = r.times.sort((a, b) => a - b);
+    console.log(`${String(r.night).padEnd(7)}${String(r.units).padEnd(7)}${pct(s, 0.5).toFixed(1).padStart(6)}${pct(s, 0.95).toFixed(1).padStart(7)}`);
+  }
+  console.log('');
+  console.log('night 6 frame (update + draw), ms');
+  console.log('tier  label   median  p95');
+  for (const r of tiers) {
+    const s = r.times.sort((a, b) => a - b);
+    console.log(`${String(r.t).padEnd(6)}${r.label.padEnd(8)}${pct(s, 0.5).toFixed(2).padStart(6)}${pct(s, 0.95).toFixed(2).padStart(7)}`);
+  }
 });

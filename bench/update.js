@@ -3,7 +3,7 @@
 // and 6 with their full rosters, the player walking with the flashlight on, all in one run. Drawing is not part of
 // it: the calls run back to back inside one task, so the frame loop never draws in between.
 'use strict';
-const H = require('../tests/e2e/harness');
+const { runBench } = require('./common');
 
 const CALLS = 600;
 const WARM = 60;
@@ -38,24 +38,12 @@ function measure([calls, warm]) {
   return out;
 }
 
-(async () => {
-  const L = await H.launch();
-  const P = await H.openPage(L, { storage: { kw_j6: '2', kw_dif: '1' } });
-  try {
-    await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
-    const rows = await P.page.evaluate(measure, [CALLS, WARM]);
-    console.log(`update: one update(0.05) in play, script time, ${CALLS} calls per night (Normal, walking, flashlight on)`);
-    console.log('night  units  median ms  p95 ms');
-    for (const r of rows) {
-      console.log(`${String(r.night).padStart(5)}  ${String(r.units).padStart(5)}  ${r.med.toFixed(3).padStart(9)}  ${r.p95.toFixed(3).padStart(6)}`);
-    }
-    const err = await H.errors(P.page);
-    if (err) throw new Error(err);
-  } finally {
-    await P.close();
-    await L.stop();
+runBench({ storage: { kw_j6: '2', kw_dif: '1' } }, async (page) => {
+  await page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
+  const rows = await page.evaluate(measure, [CALLS, WARM]);
+  console.log(`update: one update(0.05) in play, script time, ${CALLS} calls per night (Normal, walking, flashlight on)`);
+  console.log('night  units  median ms  p95 ms');
+  for (const r of rows) {
+    console.log(`${String(r.night).padStart(5)}  ${String(r.units).padStart(5)}  ${r.med.toFixed(3).padStart(9)}  ${r.p95.toFixed(3).padStart(6)}`);
   }
-})().catch((e) => {
-  console.error(e);
-  process.exit(1);
 });

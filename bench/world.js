@@ -3,7 +3,7 @@
 // and the median of five more), and the draw calls and triangles of one frame from each night's start
 // with the flashlight's shadows on, all in one run at 640x360 on the software rasteriser.
 'use strict';
-const H = require('../tests/e2e/harness');
+const { runBench } = require('./common');
 
 const AGAIN = 5;
 
@@ -30,23 +30,11 @@ function measure(again) {
   return out;
 }
 
-(async () => {
-  const L = await H.launch();
-  const P = await H.openPage(L, { storage: { kw: '1', kw_j6: '2' } });
-  try {
-    const rows = await P.page.evaluate(measure, AGAIN);
-    console.log('world: build() per night, one frame from the start (640x360, software WebGL)');
-    console.log('night  first build ms  build ms (median)  draw calls  triangles');
-    for (const r of rows) {
-      console.log(`${String(r.night).padStart(5)}  ${r.firstMs.toFixed(1).padStart(14)}  ${r.buildMs.toFixed(1).padStart(17)}  ${String(r.calls).padStart(10)}  ${String(r.triangles).padStart(9)}`);
-    }
-    const err = await H.errors(P.page);
-    if (err) throw new Error(err);
-  } finally {
-    await P.close();
-    await L.stop();
+runBench({ storage: { kw: '1', kw_j6: '2' } }, async (page) => {
+  const rows = await page.evaluate(measure, AGAIN);
+  console.log('world: build() per night, one frame from the start (640x360, software WebGL)');
+  console.log('night  first build ms  build ms (median)  draw calls  triangles');
+  for (const r of rows) {
+    console.log(`${String(r.night).padStart(5)}  ${r.firstMs.toFixed(1).padStart(14)}  ${r.buildMs.toFixed(1).padStart(17)}  ${String(r.calls).padStart(10)}  ${String(r.triangles).padStart(9)}`);
   }
-})().catch((e) => {
-  console.error(e);
-  process.exit(1);
 });
