@@ -38,7 +38,8 @@ const ROOT = path.join(__dirname, '..', '..');
 const NM = path.join(ROOT, 'node_modules');
 const PORT = 47813;
 const URL_BASE = `http://127.0.0.1:${PORT}/`;
-const LOCK = '/tmp/karrowen-port.lock';
+// A run inside a network namespace of its own has a port of its own, and may name its own lock.
+const LOCK = process.env.KARROWEN_PORT_LOCK || '/tmp/karrowen-port.lock';
 const CHROMIUM = process.env.KARROWEN_CHROMIUM || '/usr/bin/chromium';
 
 // The page's own absolute CDN references are the one source for what the cache must hold.
