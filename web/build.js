@@ -21,8 +21,9 @@ function scriptList() {
     .split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
 }
 
+// Strict: an assignment to an undeclared name fails where it happens instead of making a global.
 function gameScript() {
-  return scriptList().map((f) => `// ---- ${f}\n${fs.readFileSync(path.join(WEB, f), 'utf8')}`).join('\n');
+  return "'use strict';\n" + scriptList().map((f) => `// ---- ${f}\n${fs.readFileSync(path.join(WEB, f), 'utf8')}`).join('\n');
 }
 
 // A literal "</script" inside the game script would end the element early.
@@ -41,7 +42,7 @@ function assemble() {
   return withAssets(html).replace(/\{\{(style|game)\}\}/g, (_, k) => parts[k]);
 }
 
-module.exports = { assemble, scriptList, assetURL };
+module.exports = { assemble, scriptList, assetURL, gameScript };
 
 if (require.main === module) {
   const outArg = process.argv.indexOf('--out');

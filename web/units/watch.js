@@ -4,6 +4,8 @@
 
 const NT = 200; // seconds of play from midnight to 6 AM
 
+let camNight = false;                    // night 2 is played from the office; build() sets it per night
+
 let camLt = false;                       // the camera light; kept across nights and retries
 let camSaved = { yaw: Math.PI, pitch: 0 }; // the office look direction while the monitor is up
 let camShown = -1;                       // the camera whose labels are on screen, -1 with the monitor down

@@ -1,6 +1,6 @@
 // world/office.js: night 2's office in the corner of the nursery wing: its two shutters, the desk with
 // the camera monitor, lamp, cabinet and posters, the six surveillance cameras, and the watch state.
-// Writes DOORS, CAMS, OFF, OFFSCR, camIdx, camOn, pwr, outT; what they do is the night watch's.
+// Writes DOORS, CAMS, OFF, OFFSCR, camIdx, camOn, pwr; what they do is the night watch's.
 
 let DOORS = [];
 let CAMS = [];
@@ -9,7 +9,6 @@ let OFFSCR = null;
 let camIdx = 0;
 let camOn = false;
 let pwr = 100;
-let outT = 0;
 
 // The two doors: cell, the cell outside where a unit waits, and the step from the office through it.
 const DOOR_DEF = [
@@ -188,5 +187,4 @@ function buildOffice() {
   camIdx = 0;
   camOn = false;
   pwr = 100;
-  outT = 0;
 }
