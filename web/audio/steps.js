@@ -243,12 +243,10 @@ function enemyFx(P, yaw) {
       const ch = e.mode === 'chase';
       const dt = fx.tt === null ? 0 : Math.min(0.05, (now - fx.tt) / 1000);
       fx.tt = now;
-      if (typeof gaitFx === 'function') {
-        try {
-          gaitFx(e, key, mv, ch, dt, now / 1000);
-        } catch (err) {
-          // a broken gait must not silence the steps
-        }
+      try {
+        gaitFx(e, key, mv, ch, dt, now / 1000);
+      } catch (err) {
+        // a broken gait must not silence the steps
       }
       const str = KWSTR[key];
       if (!str) continue;

@@ -149,14 +149,12 @@ function takeItem(it) {
       note(L.noun[0].toUpperCase() + L.noun.slice(1) + ' ' + got + ' of ' + L.need + '. Something in the walls shifted.', 4000);
     }
     setObj();
-    // Call point of the units' reaction to Mila freed (units/roster.js).
-    if (level === 6 && typeof onMilaFreed === 'function') onMilaFreed();
+    if (level === 6) onMilaFreed();
     if (got >= L.need) openExit();
   } else if (it.t === 'x') {
     tone(120, 1.2, 0.4, 'sawtooth');
     note('That wasn\'t a fuse. Something repeated you.', 4000);
-    // Call point of the units' reaction to a finished decoy (units/roster.js).
-    if (typeof onDecoy === 'function') onDecoy();
+    onDecoy();
   } else if (it.t === 'n') {
     openLetter(level - 1);
   } else if (it.t === 'b') {
@@ -224,8 +222,7 @@ function valveNoise(dt) {
     VALVE.said = world;
     note('The valve screams as it turns. Something heavy hears it.', 4500);
   }
-  // Call point of the units' hearing of the valve (units/roster.js).
-  if (typeof onValve === 'function') onValve();
+  onValve();
 }
 
 // ---- the exit and the night-5 door

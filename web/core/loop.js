@@ -8,9 +8,6 @@ const DT_MAX = 0.05;    // below 20 frames a second the game slows down rather t
 // t: last processed frame (ms); fpsN, fpsT: frames counted since the fps label's time stamp.
 const LOOP = { t: -Infinity, fpsN: 0, fpsT: 0, fps: null, fearv: null, fv: -1 };
 
-// What the frame takes from the units' pass when a night has none: no unit near, none chasing.
-const NO_UNITS = { near: 99, chase: false };
-
 // Extra camera roll a death effect adds while it plays (the Mobile's).
 let camRoll = 0;
 
@@ -103,20 +100,18 @@ function camFeel(now, dt) {
 function update(dt) {
   elapsed += dt;
   if (camNight) {
-    // Call point of the night watch (units/watch.js).
-    if (typeof updateCam === 'function') updateCam(dt);
+    updateCam(dt);
     return;
   }
-  if (typeof blackoutTick === 'function') blackoutTick(dt);
-  if (typeof netTick === 'function') netTick(dt);
+  blackoutTick(dt);
+  netTick(dt);
   playerMove(dt);
   arrowLook(dt);
   batteryTick(dt);
   stepTick(dt);
   playerSense();
-  // Call point of the units' pass (units/roster.js): every unit moves and may kill; it returns the nearest
-  // unit that counts and whether any chases.
-  const U = typeof updUnits === 'function' ? updUnits(dt, PL.noise) : NO_UNITS;
+  // Every unit moves and may kill; the pass returns the nearest unit that counts and whether any chases.
+  const U = updUnits(dt, PL.noise);
   enemyFx(cam.position, yaw);
   fearTick(dt, U.near, U.chase);
   flickerTick(dt);

@@ -148,8 +148,7 @@ function nightSounds(dt) {
   if (level === 3) {
     if (Math.random() < 0.15 * dt) tone(220 + 100 * Math.random(), 0.4, 0.1, 'triangle');
     if (Math.random() < 0.03 * dt) note('"Alex… I\'m here…"', 3500);
-  } else if (level === 6 && typeof usVoice === 'function') {
-    // Call point of the Understudy's voice (units/specials.js).
+  } else if (level === 6) {
     usVoice(dt);
   }
 }
