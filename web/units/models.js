@@ -56,7 +56,7 @@ function limb(a, b, h, mat, parent, x, s) {
   return mesh(Cy(a, b, h, s || 8), mat, x || 0, -h / 2, 0, parent);
 }
 
-function glowAt(c, size, x, y, z, parent) {
+function glowSpr(c, size, x, y, z, parent) {
   const s = glow(c, size);
   s.position.set(x, y, z);
   parent.add(s);
@@ -195,7 +195,7 @@ function buildStalker() {
   const gl = [-1, 1].map((s) => {
     mesh(Sp(0.065, 10, 8), m.dark, 0.09 * s, 0.1, 0.19, head).scale.set(1, 1.2, 0.8);
     mesh(Sp(0.026, 8, 6), eye, 0.09 * s, 0.1, 0.23, head);
-    return glowAt(0xff1c0c, 0.5, 0.09 * s, 0.1, 0.28, head);
+    return glowSpr(0xff1c0c, 0.5, 0.09 * s, 0.1, 0.28, head);
   });
   mesh(Bx(0.04, 0.07, 0.04), m.dark, 0, 0, 0.27, head);
   const rl = lightAt(0xff2010, 0.6, 6, 0, 0.1, 0.4, head);
@@ -278,7 +278,7 @@ function buildHusk() {
     mesh(Sp(0.09, 10, 8), m.dark, 0.12 * s, 0.12, 0.2, head).scale.set(1, 1.15, 0.7);
     mesh(Sp(0.034, 8, 6), eye, 0.12 * s, 0.12, 0.27, head);
     tube([[0.12 * s, 0.07, 0.27], [0.13 * s, -0.02, 0.3], [0.11 * s, -0.14, 0.28], [0.12 * s, -0.3, 0.2]], 0.008, blue, head, 8);
-    return glowAt(0xff1408, 0.6, 0.12 * s, 0.12, 0.33, head);
+    return glowSpr(0xff1408, 0.6, 0.12 * s, 0.12, 0.33, head);
   });
   mesh(Bx(0.05, 0.08, 0.04), m.dark, 0, 0.02, 0.3, head);
   const rl = lightAt(0xff2010, 0.5, 6, 0, 0.1, 0.45, head);
@@ -352,7 +352,7 @@ function buildMobile() {
   const gl = [-1, 1].map((s) => {
     mesh(Cy(0.075, 0.075, 0.03, 12), dark, 0.13 * s, 0.06, 0.3, head).rotation.x = Math.PI / 2;
     mesh(Sp(0.028, 8, 6), eye, 0.13 * s, 0.06, 0.325, head);
-    return glowAt(0xff2010, 0.35, 0.13 * s, 0.06, 0.36, head);
+    return glowSpr(0xff2010, 0.35, 0.13 * s, 0.06, 0.36, head);
   });
   for (let i = -5; i <= 5; i++) mesh(Bx(0.012, 0.06, 0.012), dark, 0.034 * i, -0.15 + 0.0045 * i * i, 0.31, head);
   mesh(Bx(0.4, 0.01, 0.012), dark, 0, -0.12, 0.31, head);
@@ -419,7 +419,7 @@ function buildColossus() {
   // The furnace: its glow and light are what the player sees coming down a dark corridor.
   mesh(Bx(1.0, 0.62, 0.12), dark, 0, 0.62, 0.55, tor);
   for (let i = 0; i < 5; i++) mesh(Bx(0.84, 0.05, 0.14), fire, 0, 0.42 + 0.12 * i, 0.55, tor);
-  const gl = [glowAt(0xff6a1a, 1.4, 0, 0.62, 0.7, tor)];
+  const gl = [glowSpr(0xff6a1a, 1.4, 0, 0.62, 0.7, tor)];
   const rl = lightAt(0xff6a20, 0.5, 5, 0, 0.62, 0.9, tor);
   for (const y of [0.15, 1.12]) {
     for (let i = 0; i < 7; i++) mesh(Sp(0.04, 6, 5), chrome, -0.8 + 0.27 * i, y, 0.53, tor);
@@ -430,7 +430,7 @@ function buildColossus() {
   }
   mesh(Cy(0.25, 0.3, 0.35, 10), dark, 0, 1.5, 0, tor);
   // A rear lamp so it reads from behind as well; never animated.
-  glowAt(0xff2010, 0.5, 0, 2.2, -0.55, tor);
+  glowSpr(0xff2010, 0.5, 0, 2.2, -0.55, tor);
   for (const s of [-1, 1]) mesh(Sp(0.42, 12, 10), steel, 1.15 * s, 1.1, 0, tor);
 
   const fingers = [];
@@ -459,7 +459,7 @@ function buildColossus() {
   mesh(Bx(0.85, 0.18, 0.1), black, 0, 0.12, 0.43, head);
   mesh(Cy(0.2, 0.2, 0.1, 14), black, 0, 0.1, 0.45, head).rotation.x = Math.PI / 2;
   mesh(Sp(0.1, 10, 8), eye, 0, 0.1, 0.5, head);
-  gl.push(glowAt(0xff2a10, 0.95, 0, 0.1, 0.62, head));
+  gl.push(glowSpr(0xff2a10, 0.95, 0, 0.1, 0.62, head));
   for (const s of [-1, 1]) mesh(Cy(0.05, 0.05, 0.3, 6), chrome, 0.5 * s, 0.6, -0.1, head);
 
   const jaw = pivot(0, -0.3, 0.38, head);
@@ -520,7 +520,7 @@ function buildUnderstudy() {
   mesh(Cy(0.21, 0.21, 0.03, 16), dark, 0, 0.1, 0, head);
   const gl = [-1, 1].map((s) => {
     mesh(Sp(0.05, 10, 8), dark, 0.075 * s, 0.05, 0.17, head).scale.set(1, 1.4, 0.5);
-    return glowAt(0xc08a30, 0.3, 0.075 * s, 0.05, 0.2, head);
+    return glowSpr(0xc08a30, 0.3, 0.075 * s, 0.05, 0.2, head);
   });
   mesh(Bx(0.11, 0.1, 0.04), dark, 0, -0.1, 0.19, head);
   for (let i = 0; i < 4; i++) mesh(Bx(0.1, 0.008, 0.045), brass, 0, -0.135 + 0.025 * i, 0.2, head);
@@ -608,7 +608,7 @@ function buildArchivist() {
   mesh(Cy(0.26, 0.2, 0.46, 14), shade, 0, 0, 0, head);
   mesh(Cy(0.28, 0.28, 0.04, 14), brass, 0, 0.25, 0, head);
   mesh(Bx(0.3, 0.05, 0.04), eye, 0, 0.06, 0.25, head);
-  const gl = [glowAt(0xff9a2a, 0.8, 0, 0.06, 0.34, head)];
+  const gl = [glowSpr(0xff9a2a, 0.8, 0, 0.06, 0.34, head)];
   const rl = lightAt(0xff9a2a, 0.4, 4, 0, 0.06, 0.5, head);
 
   const jaw = pivot(0, -0.2, 0.18, head);
