@@ -11,11 +11,18 @@ const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/store.js
 function memStorage(items = {}, fail = () => false) {
   const m = new Map(Object.entries(items));
   const writes = [];
+  const tried = [];
   return {
     map: m,
     writes,
+    tried,
     getItem(k) { if (fail(k, 'get')) throw new Error('denied'); return m.has(k) ? m.get(k) : null; },
-    setItem(k, v) { if (fail(k, 'set')) throw new Error('quota'); writes.push(k); m.set(k, String(v)); },
+    setItem(k, v) {
+      tried.push([k, String(v)]);
+      if (fail(k, 'set')) throw new Error('quota');
+      writes.push(k);
+      m.set(k, String(v));
+    },
     removeItem(k) { m.delete(k); },
   };
 }
@@ -131,15 +138,22 @@ test('saveProg stores progress in its order; a failing key drops the ones after 
 });
 
 test('storage that throws on every call: first-load state, savers silent, memory kept', () => {
-  const { ctx, g } = boot({ kw: '3', kw_j6: '2' }, () => true);
+  const { ctx, ls, g } = boot({ kw: '3', kw_j6: '2' }, () => true);
   assert.equal(g('level'), 6);
   assert.equal(g('maxLvl'), 6);
   assert.equal(g('LEGACY'), false);
   assert.equal(g('dif'), 1);
   assert.deepEqual({ ...g('SET') }, { ...g('SET_DEF') });
+  ls.tried.length = 0;
   ctx.run('saveProg(); saveSet(); dif = 2; saveDif(); unlockExtreme()');
+  // Each saver still offered its value; the refusal was swallowed and the game keeps it in memory.
+  const offered = Object.fromEntries(ls.tried);
+  assert.equal(offered.kw_dif, '2');
+  assert.equal(offered.kw_ext, '1');
+  assert.equal(offered.kw_max, '6');
+  assert.ok(offered.kw_set, 'saveSet offered the settings');
+  assert.equal(ls.map.has('kw_dif'), false);
   assert.equal(g('EXTU'), true);
-  assert.equal(g('dif'), 2);
 });
 
 test('storage missing altogether behaves like storage that refuses', () => {
