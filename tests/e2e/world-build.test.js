@@ -177,26 +177,71 @@ test('building the same night again reuses its shader programs: nothing is compi
   assert.equal(r.again, 0, `programs linked on the second build (the first build linked ${r.first})`);
 });
 
-test('preNets lays its webs on open cells, spread apart, across passages first', async () => {
+// The passage cells of a grid as the rule reads them: inside 2..18, column + row >= 14, floor, with
+// walls on two opposite sides and floor on the other two.
+function passages(grid) {
+  const wall = (x, y) => grid[y][x] === 1;
+  const out = new Set();
+  for (let y = 2; y <= 18; y++) {
+    for (let x = 2; x <= 18; x++) {
+      if (wall(x, y) || x + y < 14) continue;
+      const lr = wall(x - 1, y) && wall(x + 1, y) && !wall(x, y - 1) && !wall(x, y + 1);
+      const ud = wall(x, y - 1) && wall(x, y + 1) && !wall(x - 1, y) && !wall(x + 1, y);
+      if (lr || ud) out.add(`${x},${y}`);
+    }
+  }
+  return out;
+}
+
+// Webs in the order laid: first passages at least 5 cells apart until no passage is left that far from
+// them (or n are laid), then free cells (column + row >= 12) at least 4 cells from every web before.
+function checkWebs(at, n, nets, grid) {
+  const cand = passages(grid);
+  const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1]);
+  assert.equal(nets.length, n, at);
+  let k = 0;
+  while (k < nets.length && cand.has(`${nets[k][0]},${nets[k][1]}`) &&
+    nets.slice(0, k).every((w) => dist(w, nets[k]) >= 5)) k++;
+  if (k < n) {
+    const left = [...cand].map((c) => c.split(',').map(Number)).filter((c) => nets.slice(0, k).every((w) => dist(w, c) >= 5));
+    assert.deepEqual(left, [], `${at}: a passage was left for a free cell (webs ${JSON.stringify(nets)})`);
+  }
+  nets.forEach(([x, y, inWorld, fade], i) => {
+    assert.ok(grid[y][x] === 0 && x + y >= 12 && inWorld && fade === 1, `${at}: web at (${x}, ${y})`);
+    for (let j = 0; j < i; j++) assert.ok(dist(nets[i], nets[j]) >= 4, `${at}: webs ${j} and ${i} closer than 4 cells`);
+  });
+  return k;
+}
+
+test('preNets lays its webs across passages first, 5 cells apart, then on free cells', async () => {
+  // Real layouts, and a hall split by a wall with gaps at columns 6, 9 and 14 of row 10: the webs must
+  // take the gap at 14 and one of 6 and 9 (3 cells apart), then three free cells.
   const r = await P.page.evaluate(() => {
+    const laid = () => NETS.map((w) => [Math.floor(w.x / S), Math.floor(w.z / S), w.m.parent === world, w.fade]);
     const runs = [];
     for (let i = 0; i < 6; i++) {
       level = 6;
       build();
       NETS.length = 0;
       preNets(i % 2 ? 4 : 5);
-      runs.push({ n: i % 2 ? 4 : 5, nets: NETS.map((w) => [Math.floor(w.x / S), Math.floor(w.z / S), w.m.parent === world, w.fade]),
-        grid: grid.map((row) => row.slice()) });
+      runs.push({ at: `layout ${i}`, n: i % 2 ? 4 : 5, nets: laid(), grid: grid.map((row) => row.slice()) });
+    }
+    for (let i = 0; i < 4; i++) {
+      for (let y = 0; y < N; y++) {
+        for (let x = 0; x < N; x++) grid[y][x] = x === 0 || y === 0 || x === N - 1 || y === N - 1 || (y === 10 && ![6, 9, 14].includes(x)) ? 1 : 0;
+      }
+      NETS.length = 0;
+      preNets(5);
+      runs.push({ at: `split hall ${i}`, n: 5, nets: laid(), grid: grid.map((row) => row.slice()) });
     }
     return runs;
   });
-  for (const { n, nets, grid } of r) {
-    assert.equal(nets.length, n);
-    for (const [x, y, inWorld, fade] of nets) {
-      assert.ok(grid[y][x] === 0 && x + y >= 12 && inWorld && fade === 1, `web at (${x}, ${y})`);
-    }
-    for (let i = 0; i < nets.length; i++) {
-      for (let j = 0; j < i; j++) assert.ok(Math.hypot(nets[i][0] - nets[j][0], nets[i][1] - nets[j][1]) >= 4);
+  for (const { at, n, nets, grid } of r) {
+    const k = checkWebs(at, n, nets, grid);
+    if (at.startsWith('split')) {
+      assert.equal(k, 2, `${at}: ${JSON.stringify(nets)}`);
+      assert.deepEqual(nets.slice(0, 2).map((w) => w[1]), [10, 10], at);
+      assert.ok(nets.slice(0, 2).some((w) => w[0] === 14), at);
     }
   }
 });
