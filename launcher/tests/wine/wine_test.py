@@ -7,7 +7,7 @@ from Linux, the browser command line as a fake chrome.exe of ours records it, th
 path, the relay's WinHTTP client and SHA-1 cache keys against a local upstream, and the end after a
 farewell.
 
-    wine_test.py <Karrowen.exe> <fake_browser.c>     exit 77 when there is nothing to test
+    wine_test.py <Karrowen.exe> <fake_browser.c>     exit 1 when the exe, wine, mingw-w64 or curl is missing
 """
 import contextlib
 import fcntl
@@ -357,14 +357,18 @@ def main():
     exe, fake_src = sys.argv[1], sys.argv[2]
     # A time-out from the test runner still ends the wine server and removes the prefix.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    # The setup installs wine, mingw-w64 and curl and `make test` builds the exe: anything missing means
+    # the Windows build went untested, which must not pass as green.
     if not os.path.exists(exe):
-        print("skipped: %s is not built (make win)" % exe)
-        return 77
+        print("FAIL: %s is not built (make win)" % exe)
+        return 1
     check_pe(exe)
     check_resources(exe)
-    if not os.path.exists(WINE) or not shutil.which(MINGW + "gcc") or not shutil.which("curl"):
-        print("skipped the run: wine64, mingw-w64 or curl is missing")
-        return 1 if failures else 77
+    missing = [n for n, ok in (("wine64", os.path.exists(WINE)), ("mingw-w64", shutil.which(MINGW + "gcc")),
+                               ("curl", shutil.which("curl"))) if not ok]
+    if missing:
+        print("FAIL: cannot run the exe: %s missing (run the setup)" % ", ".join(missing))
+        return 1
     tmp = tempfile.mkdtemp(prefix="karrowen-wine-")
     try:
         run_under_wine(exe, fake_src, tmp)
