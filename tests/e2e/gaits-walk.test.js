@@ -46,6 +46,12 @@ async function record(frames) {
 
 const ALL = ['stalker', 'archivist', 'colossus', 'doll', 'mannequin', 'mobile', 'understudy'];
 
+// Metres between two steps, [walking, chasing], as the game's design gives them: the gait's pace.
+const STRIDE = {
+  doll: [1.1, 1.5], mannequin: [1.3, 1.7], mobile: [1.2, 1.6], understudy: [1.5, 1.9],
+  stalker: [1.0, 1.5], archivist: [1.3, 1.7], colossus: [2.4, 3.2],
+};
+
 test('on a hunting night the gait poses every unit after the first layer, paced by the metres it walked', async () => {
   // seven units spread along the far side of the hall, the player in the dark corner looking away
   await pg.evaluate((o) => unitScene(o), {
@@ -56,7 +62,6 @@ test('on a hunting night the gait poses every unit after the first layer, paced 
     light: false,
   });
   const frames = await record(150);
-  const strides = await pg.evaluate(() => KWSTR);
   const last = frames[frames.length - 1];
 
   // [unit, what only its gait writes, check on the last frame]
@@ -81,7 +86,7 @@ test('on a hunting night the gait poses every unit after the first layer, paced 
     for (let f = 1; f < frames.length; f++) {
       const [a, b] = [frames[f - 1][i], frames[f][i]];
       const mv = Math.hypot(b.x - a.x, b.z - a.z);
-      if (mv > 0.0008 && mv <= 2) want += (mv / strides[ALL[i]][b.mode === 'chase' ? 1 : 0]) * Math.PI;
+      if (mv > 0.0008 && mv <= 2) want += (mv / STRIDE[ALL[i]][b.mode === 'chase' ? 1 : 0]) * Math.PI;
     }
     const got = last[i].ph - frames[0][i].ph;
     assert.ok(want > 0.5, `${ALL[i]} walked (${want})`);

@@ -53,40 +53,51 @@ test('the walking phase runs on distance: a walking unit swings, a unit standing
   }
 });
 
-test('footfalls come once a stride, the stride of each unit and gait, in step with the step sounds', () => {
+// Metres a unit walks between two step sounds, [walking, chasing], as the game's design gives them.
+const STRIDE = {
+  doll: [1.1, 1.5], mannequin: [1.3, 1.7], mobile: [1.2, 1.6], understudy: [1.5, 1.9],
+  stalker: [1.0, 1.5], archivist: [1.3, 1.7], colossus: [2.4, 3.2],
+};
+
+test('footfalls land on the very frames of the step sounds, once a stride of each unit and gait', () => {
   const rows = [
-    // [key, unit type, chasing, metres per frame]
-    ['doll', 'doll', false, 0.02],
-    ['stalker', 'stalker', false, 0.04],
-    ['stalker', 'stalker', true, 0.06],
-    ['understudy', 'doll', false, 0.03],
-    ['colossus', 'colossus', false, 0.04],
-    ['colossus', 'colossus', true, 0.05],
+    // [voice key, unit type, unit kind]
+    ['doll', 'doll', 'doll'],
+    ['mannequin', 'doll', 'mannequin'],
+    ['mobile', 'doll', 'mobile'],
+    ['understudy', 'doll', 'understudy'],
+    ['stalker', 'stalker', ''],
+    ['archivist', 'stalker', 'archivist'],
+    ['colossus', 'colossus', 'colossus'],
   ];
-  for (const [key, type, ch, mv] of rows) {
-    let clock = 0;
-    const e = unit(key === 'colossus' ? 'colossus' : key === 'stalker' ? '' : key, ch ? 'chase' : 'patrol');
-    e.type = type;
-    e.g.position.x = 0;
-    const ctx = page({ enemies: [e], los: () => true, performance: { now: () => clock } });
-    ctx.run('AU.ctx = { currentTime: 0 }');
-    let steps = 0;
-    ctx.KWrec = { C: ctx.get('AU').ctx, v: { [key]: () => steps++ } };
-    ctx.run('KW = KWrec');
-    const stride = ctx.get('KWSTR')[key][ch ? 1 : 0];
-    let falls = 0;
-    let lastImp = 0;
-    const frames = Math.round((6 * stride) / mv) + 2; // six strides and a little
-    for (let i = 0; i < frames; i++) {
-      clock += 1000 * DT;
-      e.g.position.x += i === 0 ? 0 : mv;
-      ctx.enemyFx({ x: 0, z: 0 }, 0);
-      if (e.gx && e.gx.imp > lastImp) falls++;
-      lastImp = e.gx ? e.gx.imp : 0;
+  const PER = 40; // frames per stride
+  for (const [key, type, kind] of rows) {
+    for (const ch of [false, true]) {
+      const label = `${key}${ch ? ' chasing' : ''}`;
+      // A hair over a 40th of the stride a frame, so that rounding never holds a stride back a frame.
+      const mv = (STRIDE[key][ch ? 1 : 0] / PER) * (1 + 1e-6);
+      let clock = 0;
+      let frame = 0;
+      const e = unit(kind, ch ? 'chase' : 'patrol');
+      e.type = type;
+      const ctx = page({ enemies: [e], los: () => true, performance: { now: () => clock } });
+      ctx.run('AU.ctx = { currentTime: 0 }');
+      const steps = [];
+      ctx.KWrec = { C: ctx.get('AU').ctx, v: { [key]: () => steps.push(frame) } };
+      ctx.run('KW = KWrec');
+      const falls = [];
+      let lastImp = 0;
+      for (; frame <= 6 * PER + 5; frame++) {
+        clock += 1000 * DT;
+        if (frame > 0) e.g.position.x += mv;
+        ctx.enemyFx({ x: 0, z: 0 }, 0);
+        if (e.gx && e.gx.imp > lastImp) falls.push(frame);
+        lastImp = e.gx ? e.gx.imp : 0;
+      }
+      const want = [1, 2, 3, 4, 5, 6].map((k) => k * PER);
+      assert.deepEqual(steps, want, `${label}: step sounds once a ${STRIDE[key][ch ? 1 : 0]} m stride`);
+      assert.deepEqual(falls, want, `${label}: footfalls with the step sounds`);
     }
-    const label = `${key}${ch ? ' chasing' : ''}`;
-    assert.ok(falls >= 5 && falls <= 6, `${label}: ${falls} footfalls over six ${stride} m strides`);
-    assert.ok(Math.abs(falls - steps) <= 1, `${label}: ${falls} footfalls against ${steps} step sounds`);
   }
 });
 
