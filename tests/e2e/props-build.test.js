@@ -206,9 +206,9 @@ test('the office from the night-watch seat is lit by its desk lamp alone', async
     cam.position.set(OFF.x, 1.6, OFF.z);
     cam.rotation.set(-0.2, (-3 * Math.PI) / 4, 0);
     cam.updateMatrixWorld(true);
-    // The watch as the player has it with the monitor down: no flashlight, dimmed ambient, the desk lamp.
-    spot.intensity = 0;
-    amb.intensity = 0.6 * LV[1].amb;
+    // The watch as the player has it with the monitor down and power left: the game's own office lighting.
+    pwr = 100;
+    officeLook();
     renderFrame(sc, cam);
     const lum = framePixels();
     let lit = 0;

@@ -175,6 +175,8 @@ test('the monitor shows the camera picked by A, D, the arrows and the digits, an
   v = await view();
   assert.deepEqual([v.x, v.y, v.z, v.camOn, v.ov, v.cone], [9.5, 1.6, 9.5, false, 'none', 0.46]);
   assert.ok(Math.abs(v.yaw + (3 * Math.PI) / 4) < 1e-9, 'back to the starting look');
+  // the office is dimmed to 0.6 of night 2's base ambient 0.56 while power lasts
+  assert.ok(Math.abs(v.amb - 0.6 * 0.56) < 1e-9, `office ambient ${v.amb}`);
   assert.equal(await H.errors(pg), '');
 });
 
