@@ -16,12 +16,16 @@ test('each night shows its start in the flashlight and its plan from above', asy
         level = n;
         build();
         worldOnly();
+        // The same view with the flashlight off, then on: whatever else lights the start, the beam adds to it.
+        spot.intensity = 0;
+        renderFrame(sc, cam);
+        const off = brightness(0.3, 0.2, 0.7, 0.8);
         spot.intensity = 4.2;
         renderFrame(sc, cam);
-        return { beam: brightness(0.3, 0.2, 0.7, 0.8), edge: brightness(0, 0, 0.08, 0.15) };
+        return { on: brightness(0.3, 0.2, 0.7, 0.8), off };
       }, n);
       await H.shot(P.page, `docs/world-n${n}-start.png`);
-      assert.ok(start.beam > start.edge + 1, `night ${n}: the beam lights the view (${start.beam} vs ${start.edge})`);
+      assert.ok(start.on > start.off + 2, `night ${n}: the beam lights the view (${start.on} on vs ${start.off} off)`);
       const top = await P.page.evaluate(() => {
         const k = overview();
         const b = brightness(0.25, 0.1, 0.75, 0.9);
