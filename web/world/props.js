@@ -234,29 +234,66 @@ function mkValvePipe(cx, cz, w) {
 
 // ---- night 6: Mila on her table, the work table --------------------------------------------
 
-function mkMilaTable(g) {
-  const wood = M(0x4a3626, { roughness: 0.9 });
+// Mila standing at the origin, facing +z, feet on the floor. Her joints are in userData (torso, head, hair,
+// tail, armL/R, legL/R; L on the -x side, as the units have it), so the night-6 table can lay her down and the
+// ending's cut-outs can stand her up, at the switch or rising from the table.
+function mkMila() {
+  const g = new THREE.Group();
   const skin = M(0xd9b8a0, { roughness: 0.8, emissive: 0x1a1008 });
   const sweater = M(0x6a7a8a, { roughness: 0.9 });
   const jeans = M(0x2a2a3a, { roughness: 0.9 });
-  const hair = M(0x3a2418, { roughness: 1 });
+  const hairM = M(0x3a2418, { roughness: 1 });
+  // Round pieces are turned so that their facets lie on the table exactly as they always have.
+  const ball = (r) => Sp(r, 10, 8).rotateX(Math.PI / 2).rotateZ(-Math.PI / 2);
+  mesh(Bx(0.4, 0.3, 0.16), jeans, 0, 0.705, -0.01, g);
+  const legs = [-1, 1].map((s) => {
+    const lg = pivot(0.1 * s, 0.55, -0.02, g);
+    mesh(Bx(0.15, 0.55, 0.14), jeans, 0, -0.275, 0, lg);
+    return lg;
+  });
+  const torso = pivot(0, 0.855, 0, g);
+  mesh(Bx(0.42, 0.62, 0.18), sweater, 0, 0.32, 0, torso);
+  const arms = [-1, 1].map((s) => {
+    const arm = pivot(0.265 * s, 0.57, -0.02, torso);
+    mesh(Bx(0.09, 0.5, 0.09), skin, 0, -0.25, 0, arm);
+    return arm;
+  });
+  const head = pivot(0, 0.635, 0, torso);
+  mesh(ball(0.15), skin, 0, 0.165, 0.06, head);
+  const hair = pivot(0, 0.205, 0.08, head);
+  mesh(ball(0.16), hairM, 0, 0, 0, hair).scale.set(1.05, 1.05, 0.9);
+  // The long hair: fanned out past her head as she lies; hanging down her back when she stands.
+  const tail = pivot(0, 0.23, -0.09, head);
+  mesh(Bx(0.06, 0.34, 0.2), hairM, 0, 0.105, 0.07, tail);
+  g.userData = { torso, head, hair, tail, armL: arms[0], armR: arms[1], legL: legs[0], legR: legs[1] };
+  return g;
+}
+
+// Mila strapped on her table, on her back with her head to -x and her arms out at her sides. userData keeps
+// her figure and the straps ({ band, buckle }), so the ending's cut-outs can cut them.
+function mkMilaTable(g) {
+  const wood = M(0x4a3626, { roughness: 0.9 });
   const strap = M(0x3a2a1a, { roughness: 0.7 });
   const metal = M(0x9a9a9a, { metalness: 0.8, roughness: 0.3 });
   mesh(Bx(1.9, 0.1, 0.8), wood, 0, 0, 0, g);
   for (const x of [-0.8, 0.8]) {
     for (const z of [-0.32, 0.32]) mesh(Bx(0.1, 0.9, 0.1), wood, x, -0.5, z, g);
   }
-  mesh(Sp(0.15, 10, 8), skin, -0.78, 0.2, 0, g);
-  mesh(Sp(0.16, 10, 8), hair, -0.82, 0.22, 0, g).scale.set(1.05, 0.9, 1.05);
-  mesh(Bx(0.34, 0.2, 0.06), hair, -0.95, 0.12, 0, g);
-  mesh(Bx(0.62, 0.18, 0.42), sweater, -0.3, 0.14, 0, g);
-  mesh(Bx(0.3, 0.16, 0.4), jeans, 0.17, 0.13, 0, g);
-  for (const z of [-0.1, 0.1]) mesh(Bx(0.55, 0.14, 0.15), jeans, 0.6, 0.12, z, g);
-  for (const z of [-0.36, 0.36]) mesh(Bx(0.5, 0.09, 0.09), skin, -0.3, 0.12, z, g);
+  const mila = mkMila();
+  const u = mila.userData;
+  u.armL.position.x = -0.36;
+  u.armR.position.x = 0.36;
+  // Her feet at x = 0.875, her back on the table top; her front faces up.
+  mila.rotation.set(-Math.PI / 2, 0, Math.PI / 2);
+  mila.position.set(0.875, 0.14, 0);
+  g.add(mila);
+  const straps = [];
   for (const x of [-0.4, 0.05, 0.5]) {
-    mesh(Bx(0.08, 0.06, 0.62), strap, x, 0.2, 0, g);
-    mesh(Sp(0.035, 6, 5), metal, x, 0.24, 0.26, g);
+    const band = mesh(Bx(0.08, 0.06, 0.62), strap, x, 0.2, 0, g);
+    straps.push({ band, buckle: mesh(Sp(0.035, 6, 5), metal, x, 0.24, 0.26, g) });
   }
+  g.userData.mila = mila;
+  g.userData.straps = straps;
   return g;
 }
 
