@@ -27,9 +27,19 @@ bool quiet(std::int64_t beats, steady_clock::duration sinceStart, std::int64_t n
     return nowUnix - lastBeat > kSilenceLimit;
 }
 
+bool farewellStands(std::int64_t beatsAtBye, std::int64_t beatsNow, steady_clock::time_point bye,
+                    std::optional<steady_clock::time_point> lastPage) {
+    if (beatsNow != beatsAtBye) return false;
+    return !lastPage || *lastPage < bye - kReloadLead;
+}
+
 void heartbeat(Beats& b, const Clock& c) {
     b.beats.fetch_add(1);
     b.lastBeat.store(c.unixSeconds());
+}
+
+void pageRequested(Beats& b, const Clock& c) {
+    b.lastPage.store(c.mono().time_since_epoch().count());
 }
 
 void watchdog(const Beats& b, const Clock& c, steady_clock::time_point started) {
@@ -45,9 +55,14 @@ void watchdog(const Beats& b, const Clock& c, steady_clock::time_point started) 
 }
 
 void byeTimer(const Beats& b, const Clock& c) {
-    std::int64_t before = b.lastBeat.load();
+    // The count, not the time of the latest beat: a beat in the farewell's own second still counts.
+    std::int64_t before = b.beats.load();
+    steady_clock::time_point bye = c.mono();
     c.sleep(kFarewell);
-    if (b.lastBeat.load() == before) c.end();
+    std::int64_t page = b.lastPage.load();
+    std::optional<steady_clock::time_point> lastPage;
+    if (page != Beats::kNoPage) lastPage = steady_clock::time_point(steady_clock::duration(page));
+    if (farewellStands(before, b.beats.load(), bye, lastPage)) c.end();
 }
 
 }  // namespace lifetime

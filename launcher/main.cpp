@@ -57,7 +57,10 @@ int main() {
                  r.msg.result(server::http::status::no_content);
                  std::thread([] { lifetime::byeTimer(beats, clock); }).detach();
              }},
-            {"/", [](const Request& q, Reply& r) { pages::index(prepared, q, r); }},
+            {"/", [](const Request& q, Reply& r) {
+                 pages::index(prepared, q, r);
+                 if (r.msg.result() == server::http::status::ok) lifetime::pageRequested(beats, clock);
+             }},
         }),
         pages::kPort);
 

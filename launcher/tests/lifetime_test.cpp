@@ -102,4 +102,73 @@ TEST(Farewell, EndsUnlessAHeartbeatFollowsWithinFourSeconds) {
     }
 }
 
+TEST(Farewell, ARequestForThePageAroundItVoidsIt) {
+    struct Case {
+        const char* what;
+        std::optional<seconds> pageAt;  // relative to the farewell at 10 s
+        bool ends;
+    };
+    // A reload: Chromium asks for the new page just before the old one says goodbye, or just after.
+    const Case cases[] = {
+        {"no page since start", std::nullopt, true},
+        {"the page loaded long before (a window closed)", seconds(-9), true},
+        {"just over the lead before", seconds(-5), true},
+        {"at the edge of the lead", seconds(-4), false},
+        {"just before (a reload)", seconds(0), false},
+        {"during the wait", seconds(3), false},
+    };
+    for (const auto& c : cases) {
+        FakeClock fc;
+        lifetime::Beats b;
+        auto clk = fc.clock();
+        fc.now = seconds(10);
+        if (c.pageAt && *c.pageAt <= seconds(0)) {
+            fc.now += *c.pageAt;
+            lifetime::pageRequested(b, clk);
+            fc.now = seconds(10);
+        } else if (c.pageAt) {
+            fc.at[seconds(10) + *c.pageAt] = [&] { lifetime::pageRequested(b, clk); };
+        }
+        lifetime::byeTimer(b, clk);
+        EXPECT_EQ(fc.endedAt.has_value(), c.ends) << c.what;
+        if (c.ends) EXPECT_EQ(fc.endedAt, seconds(14)) << c.what;
+        EXPECT_EQ(b.beats.load(), 0) << "a page request is no heartbeat: " << c.what;
+    }
+}
+
+TEST(Farewell, AHeartbeatInTheFarewellsOwnSecondVoidsIt) {
+    // lastBeat keeps the same whole second; the count still moves.
+    FakeClock fc;
+    lifetime::Beats b;
+    auto clk = fc.clock();
+    lifetime::heartbeat(b, clk);
+    fc.at[seconds(1)] = [&] {
+        fc.now -= seconds(1);  // the beat lands in the same Unix second as the farewell
+        lifetime::heartbeat(b, clk);
+        fc.now += seconds(1);
+    };
+    lifetime::byeTimer(b, clk);
+    EXPECT_FALSE(fc.endedAt);
+}
+
+TEST(Farewell, StandsOnlyWithoutBeatOrPageAroundIt) {
+    const steady_clock::time_point bye{seconds(100)};
+    struct Case {
+        std::int64_t before, after;
+        std::optional<steady_clock::time_point> page;
+        bool stands;
+    };
+    const Case cases[] = {
+        {3, 3, std::nullopt, true},
+        {3, 4, std::nullopt, false},
+        {0, 0, bye - seconds(4) - nanoseconds(1), true},
+        {0, 0, bye - seconds(4), false},
+        {0, 0, bye + seconds(2), false},
+        {3, 4, bye - seconds(60), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lifetime::farewellStands(c.before, c.after, bye, c.page), c.stands)
+            << c.before << "->" << c.after << " page " << (c.page ? (*c.page - bye).count() : 0);
+}
+
 }  // namespace
