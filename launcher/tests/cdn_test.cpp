@@ -3,9 +3,11 @@
 #include "cdn.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/platform.h"
 
@@ -14,6 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using server::http::field;
 using server::http::status;
+
+// A new folder of this test's own under the temporary folder: two checkouts testing at once never
+// share (or delete) each other's files.
+fs::path privateDir() {
+    std::string tmpl = (fs::temp_directory_path() / "karrowen-cdn-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    return tmpl;
+}
 
 TEST(Relay, OnlyTheFourHostsWithAPathAreRelayed) {
     struct Case {
@@ -84,11 +94,7 @@ TEST(Relay, ContentTypeRulesInOrder) {
 class RelayHandler : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("karrowen-cdn-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = privateDir();
         // Nothing listens on port 9 of the loopback: every fetch fails at once.
         relay = cdn::Relay{dir, "http://127.0.0.1:9/", std::chrono::seconds(2)};
     }
@@ -143,9 +149,7 @@ TEST_F(RelayHandler, UnknownHostOrMissingPathIs404) {
 }
 
 TEST(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
-    fs::path dir = fs::temp_directory_path() / "karrowen-atomic-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = privateDir();
     EXPECT_TRUE(platform::writeFileAtomic(dir / "k", "first"));
     EXPECT_TRUE(platform::writeFileAtomic(dir / "k", "second"));
     EXPECT_EQ(platform::readFile(dir / "k"), "second");
