@@ -31,9 +31,11 @@ async function pageRender({ secs, body, ch, amb, sr, after }) {
 }
 
 // Returns one Float32Array per channel; with opts.after, the array also carries .after, its value.
+// opts.sr renders at another sample rate (long scores render faster at a low one).
 async function renderIn(page, secs, body, opts = {}) {
   const ch = opts.ch || 1;
-  const [after, ...enc] = await page.evaluate(pageRender, { secs, body, ch, amb: !!opts.amb, sr: SR, after: opts.after });
+  const sr = opts.sr || SR;
+  const [after, ...enc] = await page.evaluate(pageRender, { secs, body, ch, amb: !!opts.amb, sr, after: opts.after });
   const out = enc.map((b) => {
     const buf = Buffer.from(b, 'base64');
     return new Float32Array(buf.buffer, buf.byteOffset, buf.byteLength / 4);

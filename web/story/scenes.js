@@ -61,22 +61,24 @@ const WS_STAGES = ['milaT', 'milaT0', 'milaP1', 'milaP2', 'milaP3', 'milaTE'];
 const WS_CUTS = [-0.4, 0.05, 0.5];
 const WS_BLOWS = [3300, 6600, 10000];
 
-// The hand: [x, y, width, height, turn] of the palm, the four fingers and the thumb, in hand units.
+// The hand: [x, y, width, height, turn] of the palm, the four fingers and the thumb, in hand units; the
+// fingers reach left over the knob.
 const HAND = [
   [0, 0, 34, 26, 0.2],
-  [24, -18, 28, 7, 0],
-  [26, -6, 28, 7, 0],
-  [25, 6, 28, 7, 0],
-  [21, 18, 28, 7, 0],
-  [-4, -16, 20, 8, -0.9],
+  [-12, -18, 28, 7, 0.08],
+  [-15, -6, 28, 7, 0.03],
+  [-15, 6, 28, 7, -0.03],
+  [-12, 18, 28, 7, -0.08],
+  [4, -17, 20, 8, -0.9],
 ];
 
 // Alex in profile, facing right, in u from the head's centre; the hair is ragged along the top.
 const PROFILE = [
-  [-340, 460], [-320, 280], [-230, 215], [-110, 170], [-85, 95], [-125, 20], [-130, -60],
-  [-112, -112], [-92, -132], [-70, -158], [-44, -146], [-18, -172], [8, -152], [34, -170], [56, -142],
-  [84, -146], [94, -112], [112, -92], [118, -50], [124, -26], [156, 22], [126, 38], [132, 58], [121, 72],
-  [124, 94], [104, 116], [70, 128], [44, 134], [46, 190], [150, 250], [300, 460],
+  [-340, 460], [-320, 280], [-230, 215], [-110, 170], [-85, 95], [-122, 30], [-134, -40],
+  [-124, -98], [-108, -126], [-90, -138], [-82, -150], [-62, -156], [-50, -170], [-30, -164], [-12, -176],
+  [6, -166], [26, -172], [44, -158], [64, -160], [80, -140], [96, -132], [100, -110], [112, -92], [118, -50],
+  [124, -26], [156, 22], [126, 38], [132, 58], [121, 72], [124, 94], [104, 116], [70, 128], [44, 134],
+  [46, 190], [150, 250], [300, 460],
 ];
 
 // Dawn: sky colours (top, middle, horizon) at night and at dawn.
@@ -605,7 +607,9 @@ function paintDawn(c, W, H, q, t, p, F) {
   glowAdd(c, sx, sy, 420 * u, '255,170,90', 0.55 * k);
   glowAdd(c, sx, sy, 90 * u, '255,220,160', 0.9 * k);
   c.globalAlpha = k;
+  c.globalCompositeOperation = 'lighter'; // over its own glow the disc may only brighten
   disc(c, sx, sy, 46 * u, 'rgb(255,236,190)');
+  c.globalCompositeOperation = 'source-over';
   c.globalAlpha = 1;
   const gg = c.createLinearGradient(0, gy, 0, H);
   gg.addColorStop(0, '#14101a');
