@@ -12,8 +12,12 @@
 //     fakeTimers: true,                            // instead: Playwright's clock owns every timer, paused (page.clock.runFor)
 //     query: '?warn',                              // appended to the page address
 //     init: [fn or source, ...],                   // extra init scripts, run before the page's own
+//     seed: 7,                                     // Math.random's seed (default: fixed per test file,
+//                                                  //   KARROWEN_SEED overrides; null leaves it unseeded)
 //   });
-//        P.page, P.browser, P.context, await P.close()
+//        P.page, P.browser, P.context, P.seed, await P.close()
+//   Every page's Math.random is seeded, so random layouts and timers repeat run after run; a failing
+//   test process prints the seeds it used, and KARROWEN_SEED=n runs a file with another seed.
 //   One Chromium per test process serves every page (a fresh context each); L.stop() closes it,
 //   H.closeBrowser() does so without stopping the launcher.
 //   await H.step(page, frames, ms = 1000 / 60)     // run `frames` animation frames, `ms` apart (manualClock)
@@ -231,6 +235,33 @@ function storageInit(items) {
   } catch (e) { /* storage refused: the page sees that too */ }
 }
 
+// Runs in the page before its scripts: Math.random as mulberry32 from a seed, so a night repeats.
+function seedInit(seed) {
+  let a = seed >>> 0;
+  Math.random = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// The default seed: fixed for a test file (by its name), so a failure repeats when the file runs again.
+function fileSeed() {
+  if (process.env.KARROWEN_SEED) return Number(process.env.KARROWEN_SEED) >>> 0;
+  const name = path.basename(process.argv[1] || 'karrowen');
+  return crypto.createHash('sha1').update(name).digest().readUInt32LE(0);
+}
+
+// Seeds used by this process's pages, printed if it ends failing.
+const seedsUsed = new Set();
+process.once('exit', (code) => {
+  if (code && seedsUsed.size) {
+    console.error(`Math.random seeds of the pages: ${[...seedsUsed].join(', ')} (rerun with KARROWEN_SEED=<seed>)`);
+  }
+});
+
 const pageErrors = new WeakMap();
 
 // One browser per test process, shared by every page; each page gets a fresh context (own storage).
@@ -267,6 +298,11 @@ async function openPage(launched, opts = {}) {
   const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
   try {
     await context.addInitScript(storageInit, opts.storage || {});
+    const seed = opts.seed === undefined ? fileSeed() : opts.seed;
+    if (seed !== null) {
+      seedsUsed.add(seed);
+      await context.addInitScript(seedInit, seed);
+    }
     if (opts.manualClock) await context.addInitScript(manualClockInit);
     if (opts.fakeTimers) {
       await context.clock.install({ time: 0 });
@@ -281,7 +317,7 @@ async function openPage(launched, opts = {}) {
     page.on('pageerror', (e) => errs.push(e.message));
     await page.goto(launched.url + (opts.query || ''), { waitUntil: 'load' });
     const close = () => context.close().catch(() => {});
-    return { page, browser, context, close };
+    return { page, browser, context, seed, close };
   } catch (e) {
     await context.close().catch(() => {});
     throw e;
