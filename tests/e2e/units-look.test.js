@@ -51,8 +51,8 @@ function stage([w, n]) {
   state = 'play';
 }
 
-// Mean brightness (0..255) of the canvas's pixels as the screenshot has them.
-async function brightness(file) {
+// Grey levels (0..255) of a screenshot's pixels, with its width and height.
+async function grey(file) {
   return pg.evaluate(async (png) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + png;
@@ -63,10 +63,25 @@ async function brightness(file) {
     const x = c.getContext('2d');
     x.drawImage(img, 0, 0);
     const d = x.getImageData(0, 0, c.width, c.height).data;
-    let s = 0;
-    for (let i = 0; i < d.length; i += 4) s += (d[i] + d[i + 1] + d[i + 2]) / 3;
-    return s / (d.length / 4);
+    const g = [];
+    for (let i = 0; i < d.length; i += 4) g.push((d[i] + d[i + 1] + d[i + 2]) / 3);
+    return { w: c.width, h: c.height, g };
   }, require('fs').readFileSync(file).toString('base64'));
+}
+
+const mean = (a) => a.reduce((s, v) => s + v, 0) / a.length;
+
+// Mean absolute difference of two pictures over the middle fifth of the view, where the killer stands.
+function middleDiff(a, b) {
+  let s = 0;
+  let n = 0;
+  for (let y = Math.floor(a.h * 0.4); y < a.h * 0.6; y++) {
+    for (let x = Math.floor(a.w * 0.4); x < a.w * 0.6; x++) {
+      s += Math.abs(a.g[y * a.w + x] - b.g[y * a.w + x]);
+      n++;
+    }
+  }
+  return s / n;
 }
 
 // In the page: the part of the view the killer covers, in normalised device coordinates.
@@ -89,8 +104,19 @@ test('each killer at the peak of its kill', async () => {
     const v = await pg.evaluate(killerSpan);
     assert.ok(v.x0 < -0.2 && v.x1 > 0.2 && v.y0 < -0.2 && v.y1 > 0.2, `${w}: fills the middle of the view ${JSON.stringify(v)}`);
     const file = await H.shot(pg, `docs/units-kill-${w}.png`);
-    const b = await brightness(file);
+    const b = mean((await grey(file)).g);
     assert.ok(b > 6 && b < 200, `${w}: mean brightness ${b.toFixed(1)}`);
+    // The flash alone would pass the brightness check: the same frame without the flash layer, with the
+    // killer and then without it, must differ where it stands.
+    const tmp = require('path').join(require('os').tmpdir(), `kw-kill-${process.pid}.png`);
+    await pg.evaluate(() => { $('#flash').style.visibility = 'hidden'; renderFrame(sc, cam); });
+    const withUnit = await grey(await H.shot(pg, tmp));
+    await pg.evaluate(() => { dyingE.g.visible = false; renderFrame(sc, cam); });
+    const without = await grey(await H.shot(pg, tmp));
+    await pg.evaluate(() => { dyingE.g.visible = true; $('#flash').style.visibility = ''; });
+    require('fs').rmSync(tmp, { force: true });
+    const d = middleDiff(withUnit, without);
+    assert.ok(d > 10, `${w}: the killer is drawn where it stands (middle differs by ${d.toFixed(1)} without it)`);
     await H.step(pg, 120);
     assert.equal(await pg.evaluate(() => state), 'dead');
   }
