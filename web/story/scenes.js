@@ -122,7 +122,11 @@ function dspr(c, k, x, fy, s, dk, al) {
   if (dk > 0.01) {
     const cw = Math.max(1, Math.ceil(w));
     const ch = Math.max(1, Math.ceil(h));
-    if (!sprCv) sprCv = document.createElement('canvas');
+    if (!sprCv) {
+      sprCv = document.createElement('canvas');
+      // kept in memory, not on the GPU: drawing a GPU canvas into another waits on the GPU for every sprite
+      sprCv.getContext('2d', { willReadFrequently: true });
+    }
     // grown, never shrunk: one canvas serves every sprite of every frame
     if (sprCv.width < cw || sprCv.height < ch) {
       sprCv.width = Math.max(sprCv.width, cw);
