@@ -247,11 +247,16 @@ class Running : public ::testing::Test {
     static inline std::unique_ptr<Launcher> launcher;
 };
 
-TEST_F(Running, BrowserGetsTheAppWindowSwitchesAndItsOwnProfile) {
+// The launcher's own start, once it has reached the browser; a second start may have added more.
+std::vector<std::vector<std::string>> startedRuns(const fs::path& argsFile) {
     std::vector<std::vector<std::string>> runs;
-    for (int i = 0; i < 100 && runs.empty(); ++i, std::this_thread::sleep_for(20ms))
-        runs = recordedRuns(home / "browser.args");
-    ASSERT_EQ(runs.size(), 1u);
+    for (int i = 0; i < 100 && runs.empty(); ++i, std::this_thread::sleep_for(20ms)) runs = recordedRuns(argsFile);
+    return runs;
+}
+
+TEST_F(Running, BrowserGetsTheAppWindowSwitchesAndItsOwnProfile) {
+    auto runs = startedRuns(home / "browser.args");
+    ASSERT_GE(runs.size(), 1u);
     const auto& args = runs[0];
     ASSERT_EQ(args.size(), 16u);
     EXPECT_EQ(args[0], "--app=http://127.0.0.1:47813/");
@@ -264,11 +269,13 @@ TEST_F(Running, BrowserGetsTheAppWindowSwitchesAndItsOwnProfile) {
 }
 
 TEST_F(Running, ASecondStartOpensAnotherWindowAndEnds) {
+    const size_t before = startedRuns(home / "browser.args").size();
+    ASSERT_GE(before, 1u);
     Launcher second(home, {{"BROWSER", browserScript.string()}});
     EXPECT_EQ(second.exitWithin(5s), 0);
     auto runs = recordedRuns(home / "browser.args");
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[1], runs[0]);
+    ASSERT_EQ(runs.size(), before + 1);
+    EXPECT_EQ(runs.back(), runs[0]);
     EXPECT_EQ(get("/hb").result(), http::status::no_content);  // the first is untouched
 }
 
