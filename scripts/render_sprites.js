@@ -22,7 +22,7 @@ const SHEET = process.argv[3] || path.join(ROOT, 'docs', 'sprites.png');
 const GROUPS = [
   ...['stalker', 'husk', 'mannequin', 'mobile', 'foreman', 'understudy', 'archivist', 'unit07'].map((k) => ({ keys: [k], fit: [k], tilt: 0 })),
   { keys: ['milaS', 'milaSw', 'milaSd', 'milaOut'], fit: ['milaS'], tilt: 0 },
-  { keys: ['milaT', 'milaT0', 'milaP1', 'milaP2', 'milaP3', 'milaTE'], fit: ['milaT', 'milaT0', 'milaP1', 'milaP2', 'milaP3', 'milaTE'], tilt: 0.2 },
+  { keys: ['milaT', 'milaT0', 'milaP1', 'milaP2', 'milaP3', 'milaTE'], fit: ['milaT', 'milaT0', 'milaP1', 'milaP2', 'milaP3', 'milaTE'], tilt: 0.12 },
 ];
 
 // The switch lever's end as the painter draws it, in S = 110 sprite pixels from the foot point (x right, y up):
@@ -70,12 +70,12 @@ async function renderSprites(groups, lever, spr) {
     const d = p.clone().sub(s).normalize().applyQuaternion(limb.parent.getWorldQuaternion(new THREE.Quaternion()).invert());
     limb.quaternion.setFromUnitVectors(V(0, -1, 0), d);
   };
-  // Lets her long hair fall down her back, whichever way her head is turned.
-  const hang = (m) => {
+  // Lets her long hair fall down her back whichever way her head is turned, or along world direction dir.
+  const hang = (m, dir) => {
     const { tail } = m.userData;
     m.updateMatrixWorld(true);
     const back = V(0, 0, -1).applyQuaternion(m.getWorldQuaternion(new THREE.Quaternion()));
-    const d = V(0, -1, 0).addScaledVector(back, 0.3).normalize();
+    const d = (dir || V(0, -1, 0).addScaledVector(back, 0.15)).normalize();
     d.applyQuaternion(tail.parent.getWorldQuaternion(new THREE.Quaternion()).invert());
     tail.quaternion.setFromUnitVectors(V(0, 1, 0), d);
     return m;
@@ -105,15 +105,16 @@ async function renderSprites(groups, lever, spr) {
     m.position.y -= new THREE.Box3().setFromObject(m).min.y;
     return m;
   };
-  // At the switch on her right (screen right): leaning towards it, the far arm out for balance, the near hand
-  // on the lever's end.
+  // At the switch on her right (screen right): her weight over the near foot, leaning towards it from the
+  // waist, the far arm out for balance, the near hand on the lever's end.
   const atSwitch = (key, lean, k) => {
     const m = stand(0.45);
     const u = m.userData;
+    m.rotation.z = -0.1;
     u.torso.rotation.z = -lean;
     u.head.rotation.set(0.1, 0.35, lean * 0.6);
-    u.legL.rotation.z = -0.06;
-    u.legR.rotation.z = 0.1;
+    u.legL.rotation.z = -0.16;
+    u.legR.rotation.z = 0.06;
     u.armL.rotation.z = -0.18;
     ground(m);
     reach(u.armR, (lever[key][0] * 110) / k, (lever[key][1] * 110) / k, 0.5);
@@ -173,8 +174,8 @@ async function renderSprites(groups, lever, spr) {
     archivist: () => unit(buildArchivist(), 0.35),
     unit07: () => unit(buildUnit07(), 0.2),
     milaS: () => hang(stand(0.2)),
-    milaSw: (k) => atSwitch('milaSw', 0.38, k),
-    milaSd: (k) => atSwitch('milaSd', 0.5, k),
+    milaSw: (k) => atSwitch('milaSw', 0.26, k),
+    milaSd: (k) => atSwitch('milaSd', 0.4, k),
     // Turned to go out, away to the left: walking, seen from the side and a little from behind.
     milaOut: () => {
       const m = stand(-1.95);
@@ -182,26 +183,23 @@ async function renderSprites(groups, lever, spr) {
       u.torso.rotation.x = 0.08;
       u.legL.rotation.x = -0.42;
       u.legR.rotation.x = 0.38;
-      u.armL.rotation.x = 0.45;
+      u.armL.rotation.x = 0.3;
       u.armR.rotation.x = -0.45;
       u.head.rotation.y = -0.15;
       return hang(ground(m));
     },
     milaT: () => table(false).g,
     milaT0: () => table(true).g,
-    // Sitting up, propped on her hands, legs still along the table.
+    // Sitting up where she lay, propped on her hands, her hair falling behind her onto the table.
     milaP1: () => {
-      const { g, mila, up } = table(true);
-      const u = up();
-      mila.rotation.y = Math.PI / 2;
-      mila.position.set(0.02, -0.43, 0);
-      u.legL.rotation.x = u.legR.rotation.x = -Math.PI / 2;
-      u.torso.rotation.x = -1.3;
-      u.head.rotation.x = 0.9;
+      const { g, mila } = table(true);
+      const u = mila.userData;
+      u.torso.rotation.x = 0.5;
+      u.head.rotation.x = 0.35;
       g.updateMatrixWorld(true);
-      aim(u.armL, V(-0.45, 0.95, 0.24));
-      aim(u.armR, V(-0.45, 0.95, -0.24));
-      hang(mila);
+      aim(u.armL, V(-0.62, 1.0, 0.3));
+      aim(u.armR, V(-0.62, 1.0, -0.3));
+      hang(mila, V(-1, -0.5, 0));
       return g;
     },
     // Sitting on the near edge, turned to the viewer, legs over the side.
@@ -212,8 +210,8 @@ async function renderSprites(groups, lever, spr) {
       mila.position.set(-0.2, -0.505, 0.36);
       u.legL.rotation.x = -0.75;
       u.legR.rotation.x = -0.55;
-      u.torso.rotation.x = 0.15;
-      u.head.rotation.x = 0.25;
+      u.torso.rotation.x = 0.35;
+      u.head.rotation.x = 0.3;
       g.updateMatrixWorld(true);
       aim(u.armL, V(-0.6, 0.96, 0.3));
       aim(u.armR, V(0.2, 0.96, 0.3));
