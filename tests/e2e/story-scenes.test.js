@@ -14,9 +14,10 @@ let L;
 let P;
 let page;
 
-// Page side: a figure fixture (a light capsule on a transparent 40 x 80 image) and the cinematic state the
+// Page side, once the game's own sprites have loaded: a figure fixture (a light capsule on a transparent 40 x 80 image) and the cinematic state the
 // scenes read, with a fixed window order.
-function setup() {
+async function setup() {
+  await Promise.all(Object.values(SPR).map((e) => e.img.decode()));
   const f = document.createElement('canvas');
   f.width = 40;
   f.height = 80;
@@ -39,7 +40,7 @@ function setup() {
     stars: Array.from({ length: 90 }, () => ({ x: rnd(), y: 0.55 * rnd(), s: 1.2, ph: 6 * rnd() })),
     ord: Array.from({ length: 50 }, (_, i) => (i * 17) % 50),
   };
-  return Promise.all([img, broken].map((im) => new Promise((r) => { im.onload = r; im.onerror = r; if (im.complete) r(); })));
+  await Promise.all([img, broken].map((im) => new Promise((r) => { im.onload = r; im.onerror = r; if (im.complete) r(); })));
 }
 
 test.before(async () => {
