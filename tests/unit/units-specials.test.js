@@ -203,3 +203,119 @@ test('blackout spells last 4.5 to 6.5 s and the lit ones 24 to 38 s', () => {
     ctx.run('bo.t = 0');
   }
 });
+
+// ---- the Understudy's spinning and voice
+
+// The webs scene with layNet laying real records, and every tone and note recorded.
+function spinScene() {
+  const ctx = webScene();
+  ctx.web.x = 10; // the first web far from everything
+  ctx.web.z = 10;
+  ctx.laid = [];
+  ctx.tones = [];
+  ctx.layNet = (x, z) => {
+    ctx.laid.push([x, z]);
+    ctx.nets_.push({ m: { material: {}, visible: true }, x, z, fade: 0 });
+  };
+  ctx.tone = (...a) => ctx.tones.push(a);
+  delete ctx.us.nt;
+  return ctx;
+}
+
+test('the Understudy spins a web where it stands every 14 to 22 s, the first after 8 to 14 s', () => {
+  const ctx = spinScene();
+  const times = [];
+  let t = 0;
+  for (let i = 0; i < 2000; i++) {
+    ctx.netTick(0.05);
+    t += 0.05;
+    if (ctx.laid.length > times.length) {
+      times.push(t);
+      const [x, z] = ctx.laid.at(-1);
+      assert.deepEqual([x, z], [ctx.us.g.position.x, ctx.us.g.position.z], 'laid where it stands');
+      ctx.us.g.position.x = 78 - 8 * times.length; // walks on, away from its last web
+    }
+  }
+  assert.ok(times.length >= 4, `${times.length} webs in 100 s`);
+  assert.ok(times[0] >= 8 && times[0] <= 14.05, `first web after ${times[0]} s`);
+  for (let i = 1; i < times.length; i++) {
+    const gap = times[i] - times[i - 1];
+    assert.ok(gap >= 14 - 1e-9 && gap <= 22.05, `web ${i + 1} came ${gap} s after the one before`);
+  }
+});
+
+test('a spin lays nothing within 6 m of the player or of an uncut web, nor past 12 uncut webs', () => {
+  const rows = [
+    // [what, the Understudy at (x, z) (the player stands at 42, 42), webs already there [x, z, cut], laid]
+    ['far from all', [70, 42], [], true],
+    ['6 m from the player', [48, 42], [], false],
+    ['6.2 m from the player', [48.2, 42], [], true],
+    ['an uncut web 5.9 m away', [70, 42], [[70, 47.9, false]], false],
+    ['a cut web 1 m away', [70, 42], [[70, 43, true]], true],
+    ['twelve uncut webs elsewhere', [70, 42], Array.from({ length: 11 }, (_, i) => [5 + 6.5 * i, 75, false]), false],
+    ['eleven uncut, one cut', [70, 42], Array.from({ length: 11 }, (_, i) => [5 + 6.5 * i, 75, i === 0]), true],
+  ];
+  for (const [what, [x, z], webs, laid] of rows) {
+    const ctx = spinScene();
+    for (const [wx, wz, used] of webs) ctx.nets_.push({ m: { material: {}, visible: true }, x: wx, z: wz, fade: 1, used });
+    ctx.us.g.position.set(x, 0, z);
+    ctx.us.nt = 0.01;
+    ctx.netTick(0.05);
+    assert.equal(ctx.laid.length, laid ? 1 : 0, what);
+    // a new web within 30 m of the player is heard
+    if (laid) assert.equal(ctx.tones.some((a) => a[0] === 300 && a[4] === 150), Math.hypot(x - 42, z - 42) < 30, what);
+    assert.ok(ctx.us.nt >= 14 && ctx.us.nt <= 22, `${what}: next try in ${ctx.us.nt} s`);
+  }
+});
+
+test('the Understudy calls in Mila\'s voice about every 10 s, every 1.4 s while the player is held', () => {
+  const rows = [
+    // [what, night, held, calm, lowest and highest count of calls in 400 s]
+    ['free', 6, false, false, [25, 60]],
+    ['held by a web', 6, true, false, [220, 340]],
+    ['calmed', 6, true, true, [0, 0]],
+    ['another night', 5, true, false, [0, 0]],
+  ];
+  for (const [what, night, held, calm, [lo, hi]] of rows) {
+    const ctx = spinScene();
+    ctx.run(`level = ${night}; netStuck = ${held}`);
+    ctx.us.calm = calm;
+    for (let i = 0; i < 8000; i++) ctx.usVoice(0.05);
+    const calls = ctx.rec.notes.filter((n) => n === 'Mila: "Alex... over here. I\'m over here."').length;
+    assert.equal(calls, ctx.rec.notes.length, `${what}: only the voice speaks`);
+    assert.ok(calls >= lo && calls <= hi, `${what}: ${calls} calls in 400 s`);
+  }
+});
+
+test('the Mobile\'s tune steps every 0.46 s from 440 Hz, limps one beat in seven, and grows louder near the office', () => {
+  const MBN = [392, 440, 523.3, 587.3, 659.3, 523.3, 440, 392];
+  const rows = [
+    // [distance to the office, volume]
+    [45, 0.015],
+    [22.5, 0.015 + 0.03],
+    [0, 0.075],
+    [60, 0.015],
+  ];
+  for (const [d, vol] of rows) {
+    const ctx = spinScene();
+    const e = { kind: 'mobile' };
+    const beats = [];
+    let t = 0;
+    for (let i = 0; i < 2000; i++) {
+      const before = ctx.tones.length;
+      ctx.mbTune(e, 0.01, d);
+      if (ctx.tones.length > before) beats.push([Math.round(t * 100), ...ctx.tones.at(-1)]);
+      t += 0.01;
+    }
+    assert.deepEqual(beats[0].slice(0, 2), [0, 440], 'the first call plays the second note at once');
+    for (const [at, f, dur, v, type] of beats) {
+      // beat k falls at 0.46 k s and plays note k + 1 of the table
+      const k = Math.round(at / 46);
+      assert.equal(at, 46 * k, `a beat off the 0.46 s grid at ${at / 100} s`);
+      assert.deepEqual([f, dur, type], [MBN[(k + 1) % 8], 0.5, 'triangle'], `beat ${k}`);
+      assert.ok(Math.abs(v - vol) < 1e-9, `at ${d} m: volume ${v}`);
+    }
+    const due = Math.floor(1999 / 46) + 1;
+    assert.ok(beats.length < due && beats.length >= 0.7 * due, `${beats.length} of ${due} beats sound`);
+  }
+});
