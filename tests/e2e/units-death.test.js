@@ -138,3 +138,41 @@ test('a second kill during the sequence or on the death screen is ignored', asyn
   await evalIn(() => die(enemies[1]));
   assert.deepEqual(await evalIn(() => [state, (document.querySelector('#scr .dname') || {}).textContent]), ['dead', 'Unit 03 — Stalker']);
 });
+
+test('Try again after a death and Restart Night from the pause menu build the same night afresh', async () => {
+  const rows = [
+    // [how the night ends or stops, the button the player clicks]
+    ['killed by the Foreman', 'Try again'],
+    ['paused with Escape', 'Restart Night'],
+  ];
+  for (const [how, label] of rows) {
+    const killed = label === 'Try again';
+    await scene({ night: 3, dif: 1, units: killed ? [{ w: 'colossus', at: [cc(10), cc(10) - 1] }] : [], player: [cc(10), cc(10)] });
+    // What the night had come to: two valves turned, a weak battery, a minute gone.
+    await evalIn(() => { got = 2; bat = 0.2; elapsed = 60; window.__old = world; });
+    if (killed) {
+      await H.step(pg, 41, 50);
+      assert.equal(await evalIn(() => state), 'dead', how);
+    } else {
+      await pg.keyboard.press('Escape');
+      assert.equal(await evalIn(() => state), 'pause', how);
+    }
+    await pg.locator('#scr button', { hasText: label }).click();
+    await H.step(pg, 2);
+    const s = await evalIn(() => {
+      const types = {};
+      for (const i of items) types[i.t] = (types[i.t] || 0) + 1;
+      return { state, level, fresh: world !== window.__old, types, units: enemies.map((e) => [scareId(e), e.mode]),
+        got, bat, elapsed, at: [cam.position.x, cam.position.z], walls: grid.flat().filter((v) => v === 1).length };
+    });
+    assert.deepEqual([s.state, s.level, s.fresh], ['play', 3, true], how);
+    // Night 3 at Normal as built: three valves, two decoys, two batteries and the letter; the Foreman alone.
+    assert.deepEqual(s.types, { f: 3, x: 2, b: 2, n: 1 }, how);
+    assert.deepEqual(s.units, [['foreman', 'patrol']], how);
+    assert.equal(s.got, 0, how);
+    assert.ok(Math.abs(s.bat - 0.75) < 0.001 && s.elapsed < 0.1, `${how}: battery ${s.bat}, time ${s.elapsed}`);
+    assert.deepEqual(s.at, [6, 6], `${how}: back at the start`);
+    assert.ok(s.walls > 100, `${how}: a night-3 maze, not the test's hall (${s.walls} wall cells)`);
+  }
+  assert.equal(await H.errors(pg), '');
+});
