@@ -1,6 +1,6 @@
 // world/props.js: the furniture and clutter of every night, built from primitive shapes.
 // Every maker returns a new group standing on the floor at its origin; the caller places it.
-// Also the night-3 valve pipes, Mila on her table, the night-6 work table and the night-4 decoration.
+// Also the night-3 valve pipes, Mila (mkMila, posable) on her table, the night-6 work table and the night-4 decoration.
 
 // ---- small helpers -------------------------------------------------------------------------
 
