@@ -57,8 +57,13 @@ void handle(const Relay& relay, const server::Request& req, server::Reply& rep) 
     std::string fetchURL = relay.fetchBase + url.substr(8);
     platform::HttpReply up = platform::httpsGet(fetchURL, kUserAgent, relay.limit);
     // A body cut off part-way is no resource: it is neither served as whole nor cached.
-    if (up.status != 200 || !up.complete)
+    if (up.status != 200 || !up.complete) {
+        // A first run without a network still gets the engine and fonts. Not cached: the next run
+        // with a network fetches and keeps the CDN's own.
+        if (const fallback::Copy* copy = fallback::find(relay.builtIn, url))
+            if (auto body = fallback::open(*copy)) return rep.setOwned(std::move(*body));
         return server::errorReply(rep, http::status::bad_gateway, "offline");
+    }
 
     std::string body = std::move(up.body);
     if (t->host == kStyleHost)

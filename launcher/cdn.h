@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "fallback.h"
 #include "server.h"
 
 namespace cdn {
@@ -28,6 +30,8 @@ struct Relay {
     // What replaces "https://" when fetching; only tests point it elsewhere (a local server).
     std::string fetchBase = "https://";
     std::chrono::seconds limit = kLimit;
+    // Answers for a miss that could not be fetched; never written to the cache.
+    std::span<const fallback::Copy> builtIn;
 };
 
 struct Target {

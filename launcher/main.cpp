@@ -6,6 +6,7 @@
 #include "browser.h"
 #include "cdn.h"
 #include "embed.h"
+#include "fallback.h"
 #include "lifetime.h"
 #include "pages.h"
 #include "platform/platform.h"
@@ -17,6 +18,7 @@ lifetime::Beats beats;  // the only state shared between tasks
 // Test-only overrides of where the relay fetches from and how long it waits; unset in the product.
 cdn::Relay relayFor(const std::filesystem::path& dataDir) {
     cdn::Relay r{dataDir / "cache"};
+    r.builtIn = fallback::builtIn();
     if (auto base = platform::env("KARROWEN_TEST_UPSTREAM"); base && !base->empty()) r.fetchBase = *base;
     if (auto limit = platform::env("KARROWEN_TEST_RELAY_LIMIT"); limit && !limit->empty())
         r.limit = std::chrono::seconds(std::atoi(limit->c_str()));

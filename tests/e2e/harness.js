@@ -3,7 +3,9 @@
 //
 //   const H = require('./harness');
 //   const L = await H.launch({ engine: true });   // lock the port, seed a temp cache, start the launcher
-//        engine: false leaves the engine out of the cache; heartbeat: false sends no /hb (default: every 1 s)
+//        engine: false: no engine anywhere (out of the cache, and the pages' requests for it fail as
+//        they would without the launcher's built-in copy); seed: false starts with an empty cache, so the
+//        relay answers from its built-in copies; heartbeat: false sends no /hb (default: every 1 s)
 //        L.url, L.dataDir, L.cacheDir, await L.stop()
 //   const P = await H.openPage(L, {
 //     viewport: { width: 640, height: 360 },       // default 640x360
@@ -27,7 +29,8 @@
 //
 // One launcher may serve every test of a file: launch in before(), stop in after(). The port lock is taken
 // across processes (flock on /tmp/karrowen-port.lock), so test files may run in parallel; they queue here.
-// Upstream fetches are sent to a dead proxy: the relay sees only what the harness seeded.
+// Upstream fetches are sent to a dead proxy: the relay sees only what the harness seeded, and its
+// built-in copies.
 // The launcher embeds the page when it is built: after changing web/, run `make build` before these tests.
 'use strict';
 const fs = require('fs');
@@ -37,74 +40,24 @@ const net = require('net');
 const http = require('http');
 const crypto = require('crypto');
 const { spawn } = require('child_process');
+const { pageRefs, cdnFiles } = require('../../scripts/cdn-files');
 
 const ROOT = path.join(__dirname, '..', '..');
-const NM = path.join(ROOT, 'node_modules');
 const PORT = 47813;
 const URL_BASE = `http://127.0.0.1:${PORT}/`;
 // A run inside a network namespace of its own has a port of its own, and may name its own lock.
 const LOCK = process.env.KARROWEN_PORT_LOCK || '/tmp/karrowen-port.lock';
 const CHROMIUM = process.env.KARROWEN_CHROMIUM || '/usr/bin/chromium';
 
-// The page's own absolute CDN references are the one source for what the cache must hold.
-function pageRefs() {
-  const html = fs.readFileSync(path.join(ROOT, 'web', 'index', 'index.html'), 'utf8');
-  const refs = html.match(/https:\/\/(?:cdnjs\.cloudflare\.com|cdn\.jsdelivr\.net|fonts\.googleapis\.com)\/[^"'\s<>]+/g) || [];
-  return [...new Set(refs.map((r) => r.replace(/&amp;/g, '&')))];
-}
-
 function cacheKey(url) {
   return crypto.createHash('sha1').update(url).digest('hex');
 }
 
-// Where an engine reference comes from in the three@0.128.0 package.
-function engineFile(url) {
-  const u = new URL(url);
-  if (u.host === 'cdnjs.cloudflare.com' && u.pathname.endsWith('/three.min.js')) {
-    return path.join(NM, 'three', 'build', 'three.min.js');
-  }
-  const m = u.host === 'cdn.jsdelivr.net' && u.pathname.match(/^\/npm\/three@0\.128\.0\/(examples\/js\/.+)$/);
-  if (m) return path.join(NM, 'three', m[1]);
-  return null;
-}
-
-// A Google-Fonts-like stylesheet for the families/weights the address asks for, pointing at font files
-// under /cdn/fonts.gstatic.com as the relay would have rewritten it; returns the css and the font files.
-function fontSheet(url) {
-  const u = new URL(url);
-  const files = [];
-  let css = '';
-  for (const fam of u.searchParams.getAll('family')) {
-    const [name, spec] = fam.split(':');
-    const weights = spec && spec.startsWith('wght@') ? spec.slice(5).split(';') : ['400'];
-    const slug = name.toLowerCase().replace(/ /g, '-');
-    for (const w of weights) {
-      const file = path.join(NM, '@fontsource', slug, 'files', `${slug}-latin-${w}-normal.woff2`);
-      if (!fs.existsSync(file)) throw new Error(`no font file for ${name} ${w}: ${file}`);
-      const rest = `/s/${slug}/v1/${slug}-latin-${w}-normal.woff2`;
-      files.push({ url: `https://fonts.gstatic.com${rest}`, file });
-      css += `@font-face {\n  font-family: '${name}';\n  font-style: normal;\n  font-weight: ${w};\n` +
-        `  font-display: swap;\n  src: url(/cdn/fonts.gstatic.com${rest}) format('woff2');\n}\n`;
-    }
-  }
-  return { css, files };
-}
-
-// Fills cacheDir with the page's resources under the relay's file names.
+// Fills cacheDir with the page's resources under the relay's file names: the same bytes the launcher
+// carries built in.
 function seedCache(cacheDir, { engine = true, fonts = true } = {}) {
   fs.mkdirSync(cacheDir, { recursive: true });
-  for (const url of pageRefs()) {
-    if (url.startsWith('https://fonts.googleapis.com/')) {
-      if (!fonts) continue;
-      const { css, files } = fontSheet(url);
-      fs.writeFileSync(path.join(cacheDir, cacheKey(url)), css);
-      for (const f of files) fs.copyFileSync(f.file, path.join(cacheDir, cacheKey(f.url)));
-    } else if (engine) {
-      const file = engineFile(url);
-      if (!file || !fs.existsSync(file)) throw new Error(`no package file for ${url}`);
-      fs.copyFileSync(file, path.join(cacheDir, cacheKey(url)));
-    }
-  }
+  for (const f of cdnFiles({ engine, fonts })) fs.writeFileSync(path.join(cacheDir, cacheKey(f.url)), f.bytes);
 }
 
 // Exclusive port lock shared with every other test process; released by closing the child's stdin
@@ -139,7 +92,7 @@ function portOpen() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function launch({ engine = true, fonts = true, heartbeat = true } = {}) {
+async function launch({ engine = true, fonts = true, heartbeat = true, seed = true } = {}) {
   const release = await takeLock();
   let proc = null;
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'karrowen-e2e-'));
@@ -151,7 +104,7 @@ async function launch({ engine = true, fonts = true, heartbeat = true } = {}) {
     }
     const dataDir = path.join(tmp, 'Karrowen');
     const cacheDir = path.join(dataDir, 'cache');
-    seedCache(cacheDir, { engine, fonts });
+    if (seed) seedCache(cacheDir, { engine, fonts });
     const noBrowser = path.join(tmp, 'no-browser.sh');
     fs.writeFileSync(noBrowser, '#!/bin/sh\nexit 0\n', { mode: 0o755 });
     const bin = process.env.KARROWEN_BIN || path.join(ROOT, 'build', 'karrowen');
@@ -193,7 +146,7 @@ async function launch({ engine = true, fonts = true, heartbeat = true } = {}) {
       fs.rmSync(tmp, { recursive: true, force: true });
       await release();
     };
-    return { url: URL_BASE, dataDir, cacheDir, proc, stop };
+    return { url: URL_BASE, dataDir, cacheDir, proc, stop, noEngine: !engine };
   } catch (e) {
     if (proc && proc.exitCode === null) proc.kill('SIGKILL');
     fs.rmSync(tmp, { recursive: true, force: true });
@@ -297,6 +250,11 @@ async function openPage(launched, opts = {}) {
   const browser = await sharedBrowser();
   const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
   try {
+    if (launched.noEngine) {
+      await context.route(/\/cdn\/(cdnjs\.cloudflare\.com|cdn\.jsdelivr\.net)\//, (r) => r.fulfill({
+        status: 502, contentType: 'text/plain; charset=utf-8', body: 'offline\n',
+      }));
+    }
     await context.addInitScript(storageInit, opts.storage || {});
     const seed = opts.seed === undefined ? fileSeed() : opts.seed;
     if (seed !== null) {

@@ -27,6 +27,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
+ROOT = os.path.join(HERE, "..", "..", "..")
 PORT = 47813
 BASE = "http://127.0.0.1:%d" % PORT
 LOCK = "/tmp/karrowen-port.lock"
@@ -334,6 +335,19 @@ def run_under_wine(exe, fake_src, tmp):
         os.makedirs(plant("folder.js"))
         check(curl("/cdn/cdnjs.cloudflare.com/empty.js") == (200, b""), "a zero-byte cache file is served as a hit")
         check(curl("/cdn/cdnjs.cloudflare.com/folder.js")[0] == 502, "a folder under a key's name is a miss")
+
+        # What the upstream lacks and the cache does not hold comes from the copies built in: the
+        # package's bytes, not written to the cache.
+        for rel, pkg in (("cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", "build/three.min.js"),
+                         ("cdn.jsdelivr.net/npm/three@0.128.0/examples/js/postprocessing/UnrealBloomPass.js",
+                          "examples/js/postprocessing/UnrealBloomPass.js")):
+            got_status, body = curl("/cdn/" + rel)
+            with open(os.path.join(ROOT, "node_modules", "three", pkg), "rb") as f:
+                want = f.read()
+            kept = os.path.exists(os.path.join(cache, hashlib.sha1(("https://" + rel).encode()).hexdigest()))
+            check(got_status == 200 and body == want and not kept,
+                  "built-in copy of %s: %d, %d bytes (package %d), cached %s" % (pkg, got_status, len(body),
+                                                                                 len(want), kept))
 
         check(curl("/bye")[0] == 204, '"/bye" answers 204')
         try:
