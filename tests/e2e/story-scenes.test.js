@@ -71,7 +71,7 @@ test('a sprite darkened by 0.95 is a near-black cut-out: its transparent surroun
       dspr(c, 'fx', 150, 110, 1.25, dk);
       c.fillStyle = 'rgb(40,120,200)';
       c.fillRect(100, 0, 100, 120);
-      out[dk] = { drew: dspr(c, 'fx', 50, 100, 1, dk), corner: px(32, 22), edge: px(60, 96), figure: px(50, 60), beside: px(80, 60) };
+      out[dk] = { drew: dspr(c, 'fx', 50, 100, 1, dk), corner: px(32, 22), edge: px(60, 96), figure: px(50, 60), beside: px(75, 60), below: px(55, 106) };
     }
     return out;
   });
@@ -81,6 +81,7 @@ test('a sprite darkened by 0.95 is a near-black cut-out: its transparent surroun
     assert.deepEqual(r[dk].corner, floor, `dk ${dk}: the image's transparent corner`);
     assert.deepEqual(r[dk].edge, floor, `dk ${dk}: beside the figure's foot`);
     assert.deepEqual(r[dk].beside, floor, `dk ${dk}: right of the image`);
+    assert.deepEqual(r[dk].below, floor, `dk ${dk}: below the foot, where the larger sprite reached`);
   }
   assert.ok(r['0'].figure[0] > 200, `undarkened figure keeps its colour: ${r['0'].figure}`);
   for (const dk of ['0.95', '2']) {
