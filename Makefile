@@ -27,5 +27,29 @@ test: build win
 bench: build win
 	bash bench/run.sh
 
+# The launcher, its desktop entry and its icon under PREFIX, so the game is in the application menu;
+# uninstall removes exactly those files. DESTDIR stages the files elsewhere (packaging).
+PREFIX ?= $(HOME)/.local
+ICON_SIZES := 16 24 32 48 64 128 256
+INSTALLED := bin/karrowen share/applications/karrowen.desktop \
+  $(foreach s,$(ICON_SIZES),share/icons/hicolor/$(s)x$(s)/apps/karrowen.png)
+.PHONY: install uninstall
+
+install: build
+	install -Dm755 $(BUILD)/karrowen "$(DESTDIR)$(PREFIX)/bin/karrowen"
+	install -d "$(DESTDIR)$(PREFIX)/share/applications"
+	sed 's|@BINDIR@|$(PREFIX)/bin|' launcher/resources/karrowen.desktop \
+	  >"$(DESTDIR)$(PREFIX)/share/applications/karrowen.desktop"
+	@for s in $(ICON_SIZES); do \
+	  install -Dm644 launcher/resources/icon-$$s.png "$(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$$s/apps/karrowen.png"; \
+	done
+
+# Folders the install made are removed once empty, deepest first; shared ones stay while in use.
+uninstall:
+	rm -f $(foreach f,$(INSTALLED),"$(DESTDIR)$(PREFIX)/$(f)")
+	-@cd "$(DESTDIR)$(PREFIX)" 2>/dev/null && rmdir --ignore-fail-on-non-empty \
+	  $(foreach s,$(ICON_SIZES),share/icons/hicolor/$(s)x$(s)/apps share/icons/hicolor/$(s)x$(s)) \
+	  share/icons/hicolor share/icons share/applications share bin 2>/dev/null
+
 clean:
 	rm -rf $(BUILD)

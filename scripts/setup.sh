@@ -8,7 +8,7 @@ APT_PKGS=(
   libboost-dev libcurl4-openssl-dev libssl-dev libgtest-dev
   mingw-w64 wine64 python3 curl
   nodejs npm chromium
-  nginx-light wrk imagemagick sox
+  nginx-light wrk imagemagick sox desktop-file-utils
 )
 
 missing=()
