@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PKGS=(
-  cmake g++ make pkg-config clang-format
+  cmake g++ make pkg-config clang-format clang libclang-rt-14-dev
   libboost-dev libcurl4-openssl-dev libssl-dev libgtest-dev
   mingw-w64 wine64 python3 curl
   nodejs npm chromium
