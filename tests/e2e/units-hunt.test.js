@@ -41,14 +41,19 @@ const WALL5 = Array.from({ length: 19 }, (_, i) => [5, i + 1]);
 test('a hunter hears by the noise the player makes, within its bands', async () => {
   const rows = [
     // [unit, distance, flashlight, running, mode after a frame]
+    // (the rows at 6.3, 14.7, 27.8 and 18 lie between a band's bare range and the range the sense factor gives)
     ['stalker', 5, false, false, 'alert'],   // within 6 x 1.1 even standing still in the dark
+    ['stalker', 6.3, false, false, 'alert'],
     ['stalker', 8, false, false, 'patrol'],
     ['stalker', 8, true, false, 'alert'],    // the flashlight is noise: 14 x 1.1
+    ['stalker', 14.7, true, false, 'alert'],
     ['stalker', 17, true, false, 'patrol'],
     ['stalker', 17, false, true, 'alert'],   // running: 26 x 1.1
+    ['stalker', 27.8, false, true, 'alert'], // running away, it ends the frames under 28.6 m
     ['stalker', 30, false, true, 'patrol'],
     ['colossus', 5, true, false, 'patrol'],  // the Foreman hears running only
     ['colossus', 15, false, true, 'alert'],  // (14 + 3) x 1.1
+    ['colossus', 18, false, true, 'alert'],
     ['colossus', 20, false, true, 'patrol'],
   ];
   for (const [w, d, lit, running, want] of rows) {
@@ -68,41 +73,52 @@ test('a hunter hears by the noise the player makes, within its bands', async () 
 
 test('sight needs a clear line, reaches farther with the flashlight on, and has no facing', async () => {
   const rows = [
-    // [distance, flashlight, wall between, chases]
-    [25, true, false, true],
-    [25, true, true, false],
-    [10, false, false, true],
-    [14, false, false, false],
+    // [unit, night, distance, flashlight, wall between, chases]
+    ['stalker', 1, 25, true, false, true],   // 24 x 1.1 = 26.4
+    ['stalker', 1, 25, true, true, false],
+    ['stalker', 1, 10, false, false, true],  // 11 x 1.1 = 12.1
+    ['stalker', 1, 14, false, false, false],
+    ['colossus', 3, 10.5, true, false, true], // (8 + 2) x 1.1 = 11
+    ['colossus', 3, 11.5, true, false, false],
+    ['colossus', 3, 7.5, false, false, true], // (5.5 + 1.7) x 1.1 = 7.92
+    ['colossus', 3, 8.3, false, false, false],
   ];
-  for (const [d, lit, wall, chases] of rows) {
+  for (const [w, night, d, lit, wall, chases] of rows) {
     // The player faces away from the unit: sight works in every direction.
-    await scene({ night: 1, walls: wall ? WALL5 : [], units: [{ w: 'stalker', at: [PX + d, cc(10)] }], player: [PX, cc(10)], yaw: Math.PI / 2, light: lit });
+    await scene({ night, walls: wall ? WALL5 : [], units: [{ w, at: [PX + d, cc(10)] }], player: [PX, cc(10)], yaw: Math.PI / 2, light: lit });
     await evalIn(() => $('#eye').classList.remove('on'));
     await H.step(pg, 1);
     const u = await unit();
-    assert.equal(u.mode === 'chase', chases, `${d} m, light ${lit}, wall ${wall}: ${u.mode}`);
+    assert.equal(u.mode === 'chase', chases, `${w} at ${d} m, light ${lit}, wall ${wall}: ${u.mode}`);
     assert.equal(await evalIn(() => $('#eye').classList.contains('on')), chases, 'the spotted cue shows with a chase');
   }
 });
 
-test('a chase goes on out of sight within 14 m; farther it gives up after 5 s and walks back to patrol', async () => {
-  // The player hides, dark and still, in a closed pocket around cell (10, 10); the stalker cannot reach it.
+test('a chase goes on out of sight up close; farther the unit gives up after its time and walks back to patrol', async () => {
+  // The player hides, dark and still, in a closed pocket around cell (10, 10); no unit can reach it.
   const pocket = await evalIn(() => pocketCells(10, 10));
   const chase = () => evalIn(() => { enemies[0].mode = 'chase'; enemies[0].lost = 0; });
+  const rows = [
+    // [unit, night, metres it keeps chasing at, metres it gives up at, seconds out of sight before it does]
+    ['stalker', 1, 10, 20, 5],   // gives up beyond 14 m
+    ['archivist', 6, 10, 20, 7],
+    ['colossus', 3, 8, 20, 4],   // gives up beyond 9 m
+  ];
+  for (const [w, night, near, far, secs] of rows) {
+    await scene({ night, walls: pocket, units: [{ w, at: [cc(10) + near, cc(10)] }], player: [cc(10), cc(10)], light: false });
+    await chase();
+    await run(10);
+    assert.equal((await unit()).mode, 'chase', `${w}: at ${near} m it does not give up`);
 
-  await scene({ night: 1, walls: pocket, units: [{ w: 'stalker', at: [cc(10) + 10, cc(10)] }], player: [cc(10), cc(10)], light: false });
-  await chase();
-  await run(10);
-  assert.equal((await unit()).mode, 'chase', 'within 14 m it does not give up');
-
-  await scene({ night: 1, walls: pocket, units: [{ w: 'stalker', at: [cc(10) + 20, cc(10)] }], player: [cc(10), cc(10)], light: false });
-  await chase();
-  await run(4.9);
-  assert.equal((await unit()).mode, 'chase', 'still chasing at 4.9 s');
-  await run(0.3);
-  const u = await unit();
-  assert.equal(u.mode, 'alert', 'gave up after 5 s out of sight');
-  assert.deepEqual(u.tgt, [10, 10], 'it searches the cell where it lost the player');
+    await scene({ night, walls: pocket, units: [{ w, at: [cc(10) + far, cc(10)] }], player: [cc(10), cc(10)], light: false });
+    await chase();
+    await run(secs - 0.1);
+    assert.equal((await unit()).mode, 'chase', `${w}: still chasing at ${secs - 0.1} s`);
+    await run(0.3);
+    const u = await unit();
+    assert.equal(u.mode, 'alert', `${w}: gave up after ${secs} s out of sight`);
+    assert.deepEqual(u.tgt, [10, 10], `${w}: it searches the cell where it lost the player`);
+  }
 
   // The pocket opens and the player is gone: the unit searches the cell, then patrols the far half.
   await evalIn(() => {
@@ -274,4 +290,61 @@ test('the Mila-freed event turns every patrolling unit toward the player', async
   const modes = await evalIn(() => enemies.map((e) => [e.mode, e.tgt || null]));
   assert.deepEqual(modes[0], ['alert', [4, 10]]);
   assert.equal(modes[1][0], 'chase');
+});
+
+test('fear drives the heartbeat, the beam and the ambient; the beam flickers with fear and a low battery', async () => {
+  // Frames of 15 ms, stepped inside the page; what each frame leaves: beam, ambient, fear and any heartbeat.
+  const record = (frames) => evalIn((n) => {
+    const out = [];
+    const beats = [];
+    const real = thump;
+    const draw = renderFrame;
+    window.thump = (v) => { beats.push([performance.now(), v, fear]); real(v); };
+    window.renderFrame = () => {}; // behaviour only: the pictures would cost minutes
+    try {
+      for (let i = 0; i < n; i++) {
+        __kwStep(1, 15);
+        out.push([spot.intensity, amb.intensity, fear]);
+      }
+    } finally {
+      window.thump = real;
+      window.renderFrame = draw;
+    }
+    return { out, beats };
+  }, frames);
+  const rows = [
+    // [what, night, a watched Mannequin 6 m ahead, battery]
+    ['calm with a full battery', 4, false, 1],
+    ['calm with a low battery', 4, false, 0.14], // still above 0 after the 22.5 s recorded
+    ['a Mannequin 6 m ahead', 4, true, 1],
+  ];
+  for (const [what, night, unitNear, bat] of rows) {
+    // The player looks along -z at the Mannequin, which cannot move while watched.
+    await scene({ night, units: unitNear ? [{ w: 'mannequin', at: [cc(10), cc(10) - 6] }] : [], player: [cc(10), cc(10)], yaw: 0, bat });
+    await evalIn(() => { fear = 0; });
+    await record(300); // fear settles
+    const { out, beats } = await record(1200);
+    // fear aims at 0.9 x danger^2, danger = 1 - (6 - 2.5) / 17
+    const f = unitNear ? 0.9 * (1 - 3.5 / 17) ** 2 : 0;
+    assert.ok(out.every((o) => Math.abs(o[2] - f) < 0.002), `${what}: fear ${out[0][2]}, want ${f}`);
+    const cut = out.filter((o) => Math.abs(o[0] - 2.3 * 0.12) < 1e-9).length;
+    const on = out.filter((o) => o[0] >= 2.3 * (1 - 0.25 * o[2]) - 1e-9 && o[0] <= 2.3 + 1e-9).length;
+    assert.equal(cut + on, out.length, `${what}: every frame the beam is on (2.3 less up to a quarter of fear) or cut to 0.12`);
+    const lit = out.map((o) => o[0]).filter((v) => v > 2.3 * 0.12 + 1e-9);
+    if (f > 0) assert.ok(Math.min(...lit) < 2.3 * (1 - 0.2 * f), `${what}: fear dims the beam (lowest ${Math.min(...lit)})`);
+    if (f === 0 && bat === 1) assert.equal(cut, 0, `${what}: no flicker`);
+    else assert.ok(cut >= 1, `${what}: the beam cuts out (${cut} of ${out.length} frames)`);
+    assert.ok(out.every((o) => Math.abs(o[1] - 0.74 * (1 - 0.4 * o[2])) < 1e-9), `${what}: ambient ${out[0][1]} at fear ${out[0][2]}`);
+    if (!unitNear) {
+      assert.deepEqual(beats, [], `${what}: no heartbeat without fear`);
+      continue;
+    }
+    // A beat of 0.3 + 0.5 x fear every 0.95 - 0.5 x fear s: the first frame at or past it, in 15 ms frames.
+    assert.ok(beats.length >= 10, `${beats.length} beats`);
+    for (const [, v, fr] of beats) assert.ok(Math.abs(v - (0.3 + 0.5 * fr)) < 1e-9, `beat of ${v} at fear ${fr}`);
+    const gaps = beats.slice(1).map((b, i) => Math.round((b[0] - beats[i][0]) / 15));
+    const want = Math.ceil((0.95 - 0.5 * f) / 0.015 - 1e-6);
+    assert.ok(gaps.every((g) => Math.abs(g - want) <= 1), `frames between beats ${gaps}, want ${want}`);
+  }
+  assert.equal(await H.errors(pg), '');
 });
