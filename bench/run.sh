@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash launcher.sh
+bash copies.sh
+node offline.js
+bash soak.sh
 for b in page world update units; do
   [ -f "$b.js" ] && node "$b.js"
 done
