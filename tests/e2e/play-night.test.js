@@ -95,7 +95,37 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
     await page.keyboard.press('KeyF');
     assert.strictEqual(await g(page, () => light), false, 'an empty flashlight does not switch on');
     assert.strictEqual(await g(page, () => $('#bat').children[0].style.opacity), '0.12');
-    await g(page, () => { bat = 1; light = true; });
+    await g(page, () => { light = true; });
+
+    // The batteries: walked into, each gives half a charge, never more than a full one.
+    for (const [before, after] of [[0.3, 0.8], [0.8, 1]]) {
+      const left = await g(page, (b) => {
+        // Scene: the player one cell away from the next battery, on open floor, facing it.
+        const it = items.find((i) => i.t === 'b');
+        const [x, y] = [Math.floor(it.m.position.x / S), Math.floor(it.m.position.z / S)];
+        const [dx, dy] = DIR4.find(([dx, dy]) => !isWall(x + dx, y + dy));
+        cam.position.x = (x + dx) * S + 2;
+        cam.position.z = (y + dy) * S + 2;
+        yaw = Math.atan2(dx, dy);
+        bat = b;
+        window.__bat = it;
+        return items.filter((i) => i.t === 'b').length;
+      }, before);
+      await page.keyboard.down('KeyW');
+      let last = before;
+      for (let f = 0; f < 60 && (await g(page, () => items.includes(__bat))); f++) {
+        last = await g(page, () => bat);
+        await H.step(page, 1, DT_MS);
+      }
+      await page.keyboard.up('KeyW');
+      const got = await g(page, () => ({ bat, n: items.filter((i) => i.t === 'b').length, inWorld: !!__bat.m.parent,
+        note: $('#note').textContent }));
+      assert.deepStrictEqual([got.n, got.inWorld, got.note], [left - 1, false, 'Battery recharged.']);
+      // one frame's drain (1/320 of a charge a second) lies between the last reading and the pickup
+      const want = Math.min(1, last + 0.5);
+      assert.ok(got.bat <= want && got.bat > want - 0.001, `battery ${before} -> ${got.bat}, want ${after}`);
+    }
+    await g(page, () => { bat = 1; });
 
     // The fuses, nearest first, walking the maze; the compass points at the nearest and reads its distance.
     const fuses = await g(page, () => items.filter((i) => i.t === 'f').length);
@@ -151,6 +181,88 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
     await btn(page, 'Next night').click();
     assert.deepStrictEqual(await g(page, () => [state, level]), ['play', 2]);
     assert.match(await page.locator('#night').textContent(), /^Night 2 · Nursery Wing/);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('night 6: E held on Mila for 3.4 x 1.7 s at Normal cuts her straps and opens the exit', async () => {
+  const { page, close } = await open(L, { kw: '6', kw_max: '6', kw_nm: '1' });
+  try {
+    await btn(page, 'Continue').click();
+    await inPlay(page);
+    const hold = () => g(page, () => ({ got, exitOpen, shown: getComputedStyle($('#holdp')).display !== 'none',
+      text: $('#holdt').textContent, bar: parseFloat($('#holdb').style.width) }));
+    // Scene: the player 1.5 m from Mila, inside her cell.
+    await g(page, () => {
+      const m = items.find((i) => i.t === 'f').m.position;
+      cam.position.x = m.x + 1.5;
+      cam.position.z = m.z;
+      yaw = -Math.PI / 2;
+    });
+    await H.step(page, 1, DT_MS);
+    let h = await hold();
+    assert.deepStrictEqual([h.shown, h.text, h.bar], [true, 'Hold [E] to cut the straps', 0]);
+
+    // 5.78 s is 115.6 frames of 0.05 s: after 115 she is still bound, the 116th frees her.
+    await page.keyboard.down('KeyE');
+    await H.step(page, 57, DT_MS);
+    h = await hold();
+    assert.strictEqual(h.text, 'Cutting the straps…');
+    assert.ok(Math.abs(h.bar - (100 * 57 * 0.05) / 5.78) < 0.01, `bar ${h.bar} %`);
+    await H.step(page, 58, DT_MS);
+    h = await hold();
+    assert.deepStrictEqual([h.got, h.exitOpen], [0, false], 'still bound after 115 frames');
+    await H.step(page, 1, DT_MS);
+    await page.keyboard.up('KeyE');
+    h = await hold();
+    assert.deepStrictEqual([h.got, h.exitOpen, h.shown], [1, true, false]);
+    assert.strictEqual(await page.locator('#note').textContent(), 'You cut the last strap. Mila: "Alex... you came. ' +
+      'The way out is on the far side of the workshop. Go. I will follow."');
+    assert.strictEqual(await page.locator('#obj').textContent(), 'Mila is free. Reach the exit door!');
+    assert.strictEqual(await g(page, () => exitGlow.material.color.getHex()), 0x40ff80);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('footsteps fall every 0.45 s walking and every 0.27 s running, also against a wall', async () => {
+  const { page, close } = await open(L, { kw: '1', kw_max: '1' });
+  try {
+    await btn(page, 'New Game').click();
+    await btn(page, 'Easy').click();
+    await page.locator('#cine').click();
+    await inPlay(page);
+    await g(page, () => {
+      window.__steps = [];
+      const real = footstep;
+      window.footstep = (run) => { __steps.push([Math.round(performance.now()), run]); real(run); };
+    });
+    // Frames of 20 ms: a step is due on the first frame at or past its time, so 0.45 s comes every 23 frames
+    // and 0.27 s every 14.
+    const rows = [
+      // [keys, running, frames between steps, facing]
+      [['KeyW'], false, 23, 'open'],
+      [['ShiftLeft', 'KeyW'], true, 14, 'open'],
+      [['KeyW'], false, 23, 'wall'],
+    ];
+    for (const [ks, run, every, facing] of rows) {
+      await g(page, (f) => {
+        cam.position.x = 6;
+        cam.position.z = 6;
+        sta = 1;
+        // (1, 1)'s open neighbour, or the wall of the border at -z
+        yaw = f === 'wall' ? 0 : isWall(2, 1) ? Math.PI : -Math.PI / 2;
+        __steps.length = 0;
+      }, facing);
+      for (const k of ks) await page.keyboard.down(k);
+      await H.step(page, 80, 20);
+      for (const k of ks) await page.keyboard.up(k);
+      const steps = await g(page, () => __steps.slice());
+      const gaps = steps.slice(1).map((s, i) => Math.round((s[0] - steps[i][0]) / 20));
+      assert.ok(steps.length >= 3, `${ks} ${facing}: ${steps.length} steps`);
+      assert.deepStrictEqual([...new Set(gaps)], [every], `${ks} facing ${facing}: frames between steps ${gaps}`);
+      assert.ok(steps.every((s) => s[1] === run), `${ks}: running flag ${JSON.stringify(steps)}`);
+      await H.step(page, 30, 20); // the bar refills, the next row starts from rest
+    }
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }
 });
