@@ -30,6 +30,11 @@ function watchKey(e) {
 }
 
 function onKeyDown(e) {
+  // A cinematic is watched, not played: no key moves it on, and none presses the button under focus.
+  if (state === 'fin') {
+    e.preventDefault();
+    return;
+  }
   const k = e.code;
   keys[k] = 1;
   if (state === 'cine' && isConfirm(k) && cineSkip) {

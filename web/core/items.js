@@ -393,7 +393,7 @@ function markerTick(e, tx, ty, tz, ex) {
 
 function advance() {
   if (level === 6) {
-    nightEnd(true);
+    finale(true);
     return;
   }
   if (level === 5) {
@@ -401,7 +401,7 @@ function advance() {
     NC += 1;
     level = 1;
     saveProg();
-    nightEnd(false);
+    finale(false);
     return;
   }
   const won = level;
@@ -416,10 +416,4 @@ function advance() {
   if (mem) c.paras.push(memPara(NC));
   c.btns = [{ a: 'next', label: 'Next night' }, { a: 'nights', label: 'Select night' }, { a: 'menu', label: 'Main menu' }];
   chapScr(c);
-}
-
-// Nights 5 and 6 end in the finale (story/cinema.js); until it is there, the main menu takes over.
-function nightEnd(grand) {
-  if (typeof finale === 'function') finale(grand);
-  else act('menu');
 }
