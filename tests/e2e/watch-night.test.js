@@ -108,12 +108,23 @@ test('Q and E shut and open the doors; every shut door, the monitor and its ligh
   assert.equal(await H.errors(pg), '');
 });
 
-test('the status line takes the place of battery and stamina on the night watch only', async () => {
-  const boxes = () => pg.evaluate(() => [getComputedStyle($('#bl')).visibility, $('#nhud').classList.contains('on')]);
+test('on the night watch the battery bars show the power beside the status line; stamina shows only elsewhere', async () => {
+  const boxes = () => pg.evaluate(() => {
+    const shown = (e) => e.getBoundingClientRect().width > 0;
+    const a = $('#bat').getBoundingClientRect();
+    const clear = [...$('#nhud').children].every((s) => {
+      const b = s.getBoundingClientRect();
+      return b.right <= a.left || b.left >= a.right || b.bottom <= a.top || b.top >= a.bottom;
+    });
+    return [shown($('#bat')), shown($('#stm')), $('#nhud').classList.contains('on'), clear];
+  });
   await scene();
-  assert.deepEqual(await boxes(), ['hidden', true]);
+  assert.deepEqual(await boxes(), [true, false, true, true]);
+  await pg.evaluate(() => { pwr = 41; });
+  await H.step(pg, 1);
+  assert.deepEqual(await pg.evaluate(() => [...$('#bat').children].map((c) => +c.style.opacity)), [1, 1, 1, 0.12, 0.12]);
   await pg.evaluate(() => { level = 1; startNight(); nightT.forEach(clearTimeout); state = 'play'; camOvl(); });
-  assert.deepEqual(await boxes(), ['visible', false]);
+  assert.deepEqual((await boxes()).slice(0, 3), [true, true, false]);
 });
 
 test('at zero power the doors open, the monitor drops to the office, and nothing answers any more', async () => {

@@ -20,7 +20,7 @@ const SCR_ON = [0.75, 0.95, 0.8], SCR_OFF = [0.45, 0.55, 0.47];
 const KILL_IN = 1.3;     // how far inside the office a killer stands
 
 // The overlay, the status line and the labels, made once below.
-const WV = { ov: null, name: null, list: null, hud: null, bl: null, ent: [], txt: ['', '', '', ''], cls: ['', '', '', ''],
+const WV = { ov: null, name: null, list: null, hud: null, ent: [], txt: ['', '', '', ''], cls: ['', '', '', ''],
   sig: -1 };
 
 // ---- the screen elements -------------------------------------------------------------------
@@ -65,8 +65,7 @@ function mkWatchEls() {
   WV.name = $('#camname');
   WV.list = $('#camlist');
   WV.hud = nh;
-  WV.bl = $('#bl');
-}
+  }
 
 mkWatchEls();
 
@@ -159,8 +158,8 @@ function setCam(i) {
 function camOvl() {
   WV.ov.classList.toggle('on', camOn);
   WV.hud.classList.toggle('on', camNight && state === 'play');
-  // The office has no flashlight and nobody runs: battery and stamina would only sit under the status line.
-  WV.bl.style.visibility = camNight ? 'hidden' : '';
+  // In the office the battery bars show the power; nobody runs, so stamina goes, and the status line moves aside.
+  $('#hud').classList.toggle('watch', camNight);
   // A night left with the monitor up (retry, menu) must not hand its wide cone to the next one.
   if (!camOn) spot.angle = OFF_CONE;
 }
