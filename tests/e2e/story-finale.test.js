@@ -6,6 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const H = require('./harness');
+const { timersOnStepClock } = require('./step-timers');
 
 let L;
 test.before(async () => { L = await H.launch(); });
@@ -13,29 +14,6 @@ test.after(async () => { if (L) await L.stop(); });
 
 const CHEAP = JSON.stringify({ gfx: 1, shadow: 0, post: 0 });
 const FRAME = 250; // ms between stepped frames: scene events fire on frames, so they land on the first frame past their time
-
-// The page's one-shot timers follow the stepped clock: each frame first runs the timers that fell due, in order
-// of their due times, and a timer set inside one counts from that one's due time, as on a real clock.
-function timersOnStepClock() {
-  let q = [], id = 1, cur = null;
-  const clock = () => (cur === null ? performance.now() : cur);
-  window.setTimeout = (f, ms, ...a) => {
-    q.push({ id, at: clock() + (+ms || 0), f, a });
-    return id++;
-  };
-  window.clearTimeout = (i) => { q = q.filter((t) => t.id !== i); };
-  const pump = (now) => {
-    for (;;) {
-      q.sort((x, y) => x.at - y.at || x.id - y.id);
-      if (!q.length || q[0].at > now) break;
-      const t = q.shift();
-      cur = t.at;
-      try { if (typeof t.f === 'function') t.f(...t.a); } catch (e) { reportError(e); } finally { cur = null; }
-    }
-    requestAnimationFrame(pump);
-  };
-  requestAnimationFrame(pump);
-}
 
 // Every sound the scenes make goes through these three; the spy notes each call with its arguments.
 function soundSpy() {
