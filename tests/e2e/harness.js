@@ -273,7 +273,8 @@ async function openPage(launched, opts = {}) {
     const errs = [];
     pageErrors.set(page, errs);
     page.on('pageerror', (e) => errs.push(e.message));
-    await page.goto(launched.url + (opts.query || ''), { waitUntil: 'load' });
+    // A boot that builds a night on the software rasteriser can take a minute on a busy machine.
+    await page.goto(launched.url + (opts.query || ''), { waitUntil: 'load', timeout: 180000 });
     const close = () => context.close().catch(() => {});
     return { page, browser, context, seed, close };
   } catch (e) {
