@@ -16,9 +16,17 @@ const heading = (page) => page.locator('#scr h1, #scr h2').first().textContent()
 const scrText = (page) => page.locator('#scr').textContent();
 const g = (page, expr) => page.evaluate(expr);
 
+// Runs every finite CSS animation and transition on the page to its end, instead of waiting for it.
+const settle = (page) => page.evaluate(() => {
+  for (const a of document.getAnimations()) if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
+});
+
 async function menu(opts = {}) {
   const P = await H.openPage(L, opts);
-  await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu');
+  // Under fakeTimers the page's timers and frames run only when the test runs the clock.
+  const atMenu = () => P.page.evaluate(() => typeof state !== 'undefined' && state === 'menu');
+  if (opts.fakeTimers) for (let i = 0; i < 100 && !(await atMenu()); i++) await P.page.clock.runFor(100);
+  await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
   return P;
 }
 
@@ -125,7 +133,7 @@ test('the night select opens survived nights and reads their logs back, with the
   const { page, close } = await menu();
   try {
     await btn(page, 'Select Night').click();
-    await page.waitForTimeout(1200); // the cards fade in one after another
+    await settle(page); // the cards fade in one after another
     await H.shot(page, 'docs/screens-nights.png');
     const st = await page.locator('.ncard .nst').allTextContents();
     assert.deepStrictEqual(st, ['Survived', 'Survived', 'Survived', 'Survived', 'Survived', 'Open']);
@@ -139,7 +147,7 @@ test('the night select opens survived nights and reads their logs back, with the
     // A click on the card finishes its slow reveal; the button then leads back.
     await page.locator('.chap-t').click();
     assert.match(await g(page, () => $('#scr').className), /\bfast\b/);
-    await page.waitForTimeout(300);
+    await settle(page);
     await H.shot(page, 'docs/screens-log.png');
     await btn(page, 'Back to the nights').click();
     await page.locator('.ncard button[data-a="story"][data-n="5"]').click();
@@ -177,5 +185,40 @@ test('Exit Game closes the game for good', async () => {
     assert.match(await page.locator('body').innerText(),
       /^Game closed\.\nYou can close this tab, or refresh the page to play again\.$/);
     await H.shot(page, 'docs/screens-closed.png');
+  } finally { await close(); }
+});
+
+test('the trailer plays its seven captions over 27.6 s to the end and starts night 1', async () => {
+  const { page, close } = await menu({ fakeTimers: true, storage: { kw_j6: '2' } });
+  try {
+    await g(page, () => { window.renderFrame = () => {}; }); // the captions are markup: the world need not be drawn
+    await btn(page, 'New Game').click();
+    await btn(page, 'Easy').click();
+    const now = () => g(page, () => ({ state, level, on: $('#cine').classList.contains('on'),
+      t: ($('#cine .cl b') || {}).textContent, s: ($('#cine .cl i') || {}).textContent }));
+    await page.clock.runFor(1);
+    let v = await now();
+    assert.deepStrictEqual([v.state, v.on, v.t, v.s], ['cine', true, 'KARROWEN TOYS', 'Est. 1987']);
+    // Each caption holds for its time; the next takes its place on the millisecond.
+    const starts = [3400, 7600, 11800, 15800, 20400, 24600];
+    let at = 1;
+    const titles = ['KARROWEN TOYS'];
+    for (const start of starts) {
+      await page.clock.runFor(start - 1 - at);
+      assert.strictEqual((await now()).t, titles.at(-1), `still caption ${titles.length} at ${start - 1} ms`);
+      await page.clock.runFor(1);
+      at = start;
+      v = await now();
+      assert.notStrictEqual(v.t, titles.at(-1), `caption ${titles.length + 1} at ${start} ms`);
+      titles.push(v.t);
+    }
+    assert.strictEqual(titles[4], 'Restore the power.');
+    assert.strictEqual(titles[6], 'The toys never stopped working.');
+    await page.clock.runFor(27599 - at);
+    assert.deepStrictEqual([(await now()).state, (await now()).on], ['cine', true], 'still playing at 27.599 s');
+    await page.clock.runFor(1);
+    v = await now();
+    assert.deepStrictEqual([v.state, v.level, v.on], ['play', 1, false], 'night 1 starts as the trailer ends');
+    assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }
 });
