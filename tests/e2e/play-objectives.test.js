@@ -135,10 +135,10 @@ test('night 5: keys are tried one per press at the door, and only the right one 
     assert.deepStrictEqual(await g(page, () => [exitOpen, state, $('#obj').textContent, $('#doorp').className]),
       [true, 'play', 'The exit is open. Run!', '']);
 
-    // Through the door: the night is won, saved as the first night of the next loop's finale.
+    // Through the door: the night is won, saved as night 1 with night 6 reached, and the finale plays.
     await standAt(page, 78, 78);
     await H.step(page, 1, DT_MS);
-    assert.ok(['fin', 'menu'].includes(await g(page, () => state)));
+    assert.deepStrictEqual(await g(page, () => [state, FIN && FIN.phase, $('#fin').className]), ['fin', 'scenes', 'on']);
     assert.deepStrictEqual(await g(page, () => [localStorage.kw, localStorage.kw_max, localStorage.kw_nc]), ['1', '6', '1']);
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }
