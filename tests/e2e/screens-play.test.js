@@ -20,16 +20,6 @@ async function menu(opts = {}) {
   return P;
 }
 
-// Parts of a night that other files bring (objectives, night watch, frame loop and keys). Until they are in the page
-// a test that needs them is reported as skipped, naming what is missing, rather than passing without them.
-async function missing(t, page, names) {
-  const gone = await page.evaluate((ns) => ns.filter((n) => typeof window[n] !== 'function'), names);
-  if (gone.length) t.skip('the page has no ' + gone.join(', ') + ' yet');
-  return gone.length > 0;
-}
-const NIGHT = ['setObj', 'camOvl'];
-const PLAY = [...NIGHT, 'loop', 'update'];
-
 // New Game, Easy, and the trailer skipped by a click: the player stands in night 1.
 async function newGame(page, shotTrailer) {
   await btn(page, 'New Game').click();
@@ -47,10 +37,9 @@ async function newGame(page, shotTrailer) {
   await waitState(page, 'play');
 }
 
-test('New Game leads through the difficulty and the trailer into night 1', async (t) => {
+test('New Game leads through the difficulty and the trailer into night 1', async () => {
   const { page, close } = await menu();
   try {
-    if (await missing(t, page, NIGHT)) return;
     await newGame(page, true);
     assert.deepStrictEqual(await g(page, () => [level, dif, cineSkip, $('#cine').className, $('#scr').className]),
       [1, 0, null, '', '']);
@@ -67,10 +56,9 @@ test('New Game leads through the difficulty and the trailer into night 1', async
   } finally { await close(); }
 });
 
-test('pause and resume by key, by button and when the window loses focus', async (t) => {
+test('pause and resume by key, by button and when the window loses focus', async () => {
   const { page, close } = await menu();
   try {
-    if (await missing(t, page, PLAY)) return;
     await newGame(page);
     await page.keyboard.press('Escape');
     assert.strictEqual(await g(page, () => state), 'pause');
@@ -100,10 +88,9 @@ test('pause and resume by key, by button and when the window loses focus', async
   } finally { await close(); }
 });
 
-test('a letter shows the name the rest of the page hides, and Escape puts it away without pausing', async (t) => {
+test('a letter shows the name the rest of the page hides, and Escape puts it away without pausing', async () => {
   const { page, close } = await menu();
   try {
-    if (await missing(t, page, PLAY)) return;
     await newGame(page);
     await page.evaluate(() => openLetter(0)); // what picking up night 1's letter does
     assert.strictEqual(await g(page, () => state), 'read');
@@ -127,10 +114,9 @@ test('a letter shows the name the rest of the page hides, and Escape puts it awa
   } finally { await close(); }
 });
 
-test('after a new game only night 1 is open, and a sealed night cannot be entered', async (t) => {
+test('after a new game only night 1 is open, and a sealed night cannot be entered', async () => {
   const { page, close } = await menu();
   try {
-    if (await missing(t, page, PLAY)) return;
     await newGame(page);
     await page.keyboard.press('Escape');
     await btn(page, 'Main Menu').click();
@@ -149,10 +135,9 @@ test('after a new game only night 1 is open, and a sealed night cannot be entere
   } finally { await close(); }
 });
 
-test('a won night shows its card with the next memory; a replay earns the one after', async (t) => {
+test('a won night shows its card with the next memory; a replay earns the one after', async () => {
   const { page, close } = await menu({ storage: { kw_j6: '2', kw: '1', kw_nc: '2' } });
   try {
-    if (await missing(t, page, [...PLAY, 'advance'])) return;
     await btn(page, 'Select Night').click();
     await page.locator('.ncard button[data-a="pick"][data-n="1"]').click();
     await waitState(page, 'play');
