@@ -348,3 +348,34 @@ test('fear drives the heartbeat, the beam and the ambient; the beam flickers wit
   }
   assert.equal(await H.errors(pg), '');
 });
+
+test('the Husk warns and blinks when unwatched on night 5, and never on night 6', async () => {
+  // The player hides in a closed pocket, looking away from the Husk 20 m off; 30 s of frames, not drawn.
+  const pocket = await evalIn(() => pocketCells(10, 10));
+  for (const [night, blinks] of [[5, true], [6, false]]) {
+    await scene({ night, walls: pocket, units: [{ w: 'doll', at: [cc(10) + 20, cc(10)] }], player: [cc(10), cc(10)], yaw: -Math.PI / 2 });
+    const r = await evalIn(() => {
+      const warn = [];
+      const real = tone;
+      const draw = renderFrame;
+      window.tone = (f, d, v, w, to) => { if (f === 190 && to === 80) warn.push(performance.now()); real(f, d, v, w, to); };
+      window.renderFrame = () => {};
+      const x0 = enemies[0].g.position.x;
+      let moved = 0;
+      try {
+        for (let i = 0; i < 600; i++) {
+          __kwStep(1, 50);
+          moved = Math.max(moved, Math.abs(enemies[0].g.position.x - x0));
+        }
+      } finally {
+        window.tone = real;
+        window.renderFrame = draw;
+      }
+      return { warn: warn.length, moved, state };
+    });
+    assert.equal(r.state, 'play');
+    if (blinks) assert.ok(r.warn >= 1 && r.moved > 4, `night 5: ${r.warn} warnings, moved ${r.moved} m`);
+    else assert.equal(r.warn, 0, `night 6: ${r.warn} warnings`);
+  }
+  assert.equal(await H.errors(pg), '');
+});
