@@ -13,46 +13,69 @@ test.after(async () => {
   if (L) await L.stop();
 });
 
-async function menuPage(storage) {
-  const P = await H.openPage(L, { storage: { kw_j6: '2', ...storage } });
-  await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu');
+// Records the last value each audio parameter was told to approach, with when and how fast.
+function rampSpy() {
+  const set = AudioParam.prototype.setTargetAtTime;
+  AudioParam.prototype.setTargetAtTime = function (v, t, tc) {
+    this.__target = { v, t, tc };
+    return set.call(this, v, t, tc);
+  };
+}
+
+// The menu on a page whose timers run only when the test runs them (page.clock.runFor).
+async function menuPage(storage, opts = {}) {
+  const P = await H.openPage(L, { storage: { kw_j6: '2', ...storage }, ...opts });
+  const atMenu = () => P.page.evaluate(() => typeof state !== 'undefined' && state === 'menu');
+  if (opts.fakeTimers) {
+    for (let i = 0; i < 100 && !(await atMenu()); i++) await P.page.clock.runFor(100);
+  }
+  await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
   return P;
 }
 
 const label = (page) => page.$eval('#mmb', (b) => (getComputedStyle(b).display === 'none' ? null : b.textContent));
-const gain = (page) => page.evaluate(() => (MM.g ? MM.g.gain.value : 0));
+// Where the menu music's level is headed: the last target scheduled on its gain, against the audio clock.
+const fade = (page) => page.evaluate(() => {
+  const p = MM.g && MM.g.gain.__target;
+  return p ? { v: p.v, tc: p.tc, late: AU.ctx.currentTime - p.t } : null;
+});
 
 test('stored off: the button says so and no music plays until M turns it on and stores the choice', async () => {
-  const P = await menuPage({ kw_mm: '0' });
+  const P = await menuPage({ kw_mm: '0' }, { fakeTimers: true, init: [rampSpy] });
   const { page } = P;
   try {
     assert.equal(await label(page), '♪ Music: off (M)');
     await page.keyboard.press('KeyX'); // the first gesture makes the context, but music stays off
-    await page.waitForTimeout(900);
+    await page.clock.runFor(800);
     assert.ok(await page.evaluate(() => AU.ctx !== null));
-    assert.ok((await gain(page)) < 0.03);
+    assert.equal((await fade(page)).v, 0, 'held silent');
     await page.keyboard.press('KeyM');
     assert.equal(await label(page), '♪ Music: on (M)');
     assert.equal(await page.evaluate(() => localStorage.getItem('kw_mm')), '1');
-    await page.waitForTimeout(1500);
-    assert.ok((await gain(page)) > 0.4, 'faded in towards 0.6');
+    const on = await fade(page);
+    assert.deepEqual([on.v, on.tc], [0.6, 0.7], 'fades in to 0.6');
+    assert.ok(on.late >= 0 && on.late < 0.5, `from now on the audio clock (${on.late} s ago)`);
     await page.click('#mmb');
     assert.equal(await label(page), '♪ Music: off (M)');
     assert.equal(await page.evaluate(() => localStorage.getItem('kw_mm')), '0');
+    assert.equal((await fade(page)).v, 0, 'fades out');
     assert.equal(await H.errors(page), '');
   } finally {
     await P.close();
   }
 });
 
-test('the first click on the page starts the audio and the menu music fades in', async () => {
-  const P = await menuPage({});
+test('the first click on the page starts the audio and the menu music fades in within 400 ms', async () => {
+  const P = await menuPage({}, { fakeTimers: true, init: [rampSpy] });
   const { page } = P;
   try {
+    await page.clock.runFor(1200);
     assert.equal(await page.evaluate(() => AU.ctx), null, 'no sound before a gesture');
     await page.mouse.click(320, 20);
-    await page.waitForTimeout(1200);
-    assert.ok((await gain(page)) > 0.2);
+    await page.clock.runFor(400);
+    const f = await fade(page);
+    assert.ok(f, 'the music was built and told to fade');
+    assert.deepEqual([f.v, f.tc], [0.6, 0.7]);
     assert.equal(await label(page), '♪ Music: on (M)');
   } finally {
     await P.close();
