@@ -22,7 +22,7 @@ function rampSpy() {
   };
 }
 
-// The menu on a page whose timers run only when the test runs them (page.clock.runFor).
+// The main menu on a page of its own; with fakeTimers its timers run only as the test runs the clock.
 async function menuPage(storage, opts = {}) {
   const P = await H.openPage(L, { storage: { kw_j6: '2', ...storage }, ...opts });
   const atMenu = () => P.page.evaluate(() => typeof state !== 'undefined' && state === 'menu');
