@@ -44,7 +44,9 @@ server::Handler guard(server::Handler inner, unsigned short port) {
     return [inner = std::move(inner), port](const server::Request& req, server::Reply& rep) {
         auto host = req.msg[http::field::host];
         auto origin = req.msg[http::field::origin];
-        if (!admitted({host.data(), host.size()}, {origin.data(), origin.size()}, port))
+        // Two Hosts or two Origins: a proxy or a check elsewhere may read the other one.
+        bool single = req.msg.count(http::field::host) == 1 && req.msg.count(http::field::origin) <= 1;
+        if (!single || !admitted({host.data(), host.size()}, {origin.data(), origin.size()}, port))
             return server::errorReply(rep, http::status::forbidden, "forbidden");
         rep.msg.set("X-Content-Type-Options", "nosniff");
         rep.msg.set("X-Frame-Options", "DENY");

@@ -30,6 +30,7 @@ std::string prepare(std::string_view page);
 // Whether the request may be served: Host exactly one of the loopback names with the port, and
 // Origin absent, empty or the page's own.
 bool admitted(std::string_view host, std::string_view origin, unsigned short port);
+// Refuses with 403 what is not admitted, and a request with more than one Host or Origin header.
 server::Handler guard(server::Handler inner, unsigned short port);
 
 // Route table with the standard router's rules: a pattern ending in "/" matches the paths under

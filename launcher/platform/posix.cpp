@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <openssl/evp.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,11 +76,26 @@ std::optional<std::string> readFile(const fs::path& p) {
     return out;
 }
 
+namespace {
+
+// Temporary files are the entry's name, this marker, the writer's pid and a random number.
+constexpr std::string_view kUnfinished = ".tmp";
+
+bool syncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 bool writeFileAtomic(const fs::path& p, std::string_view bytes) {
     // The temporary name is unique per writer, so two concurrent misses never write into one file.
     thread_local std::mt19937_64 rng{std::random_device{}()};
     fs::path tmp = p;
-    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rng());
+    tmp += std::string(kUnfinished) + std::to_string(::getpid()) + "-" + std::to_string(rng());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const char* d = bytes.data();
@@ -95,10 +111,22 @@ bool writeFileAtomic(const fs::path& p, std::string_view bytes) {
         d += n;
         left -= static_cast<size_t>(n);
     }
+    // The bytes reach the disk before the name does: after a power loss the entry is whole or absent,
+    // never empty (any file counts as a hit for good).
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmp.c_str(), p.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    // The rename itself is kept only once the folder is synced.
+    return ok && syncFolder(p.parent_path().empty() ? fs::path(".") : p.parent_path());
+}
+
+void removeUnfinished(const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find(kUnfinished) != std::string::npos) ::unlink(it->path().c_str());
+    }
 }
 
 Process::Process(Process&& o) noexcept : native(o.native) {
@@ -162,7 +190,9 @@ void openURL(const std::string& url) {
 namespace {
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
+    auto* body = static_cast<std::string*>(user);
+    if (body->size() + size * n > kMaxBody) return 0;  // libcurl ends the exchange with an error
+    body->append(data, size * n);
     return size * n;
 }
 
@@ -211,6 +241,10 @@ HttpReply httpsGet(const std::string& url, std::string_view userAgent, std::chro
     curl->setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count() * 1000));
     curl->setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl->setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects keep the scheme the exchange began with: https never turns into plain http. (Only the
+    // test build's local upstream begins with http.)
+    curl->setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, url.starts_with("https:") ? "https" : "http");
+    curl->setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBody));
     curl->setopt(c.get(), CURLOPT_WRITEFUNCTION, collect);
     curl->setopt(c.get(), CURLOPT_WRITEDATA, &r.body);
     CURLcode rc = curl->perform(c.get());
@@ -237,6 +271,17 @@ void initProcess() {
     // Each connection runs on its own thread; glibc would give every one an arena of its own and keep it
     // after the thread ends, tripling the resident size after a burst of requests.
     mallopt(M_ARENA_MAX, 1);
+}
+
+std::size_t raiseFileLimit() {
+    struct rlimit rl;
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return 1024;
+    if (rl.rlim_cur < rl.rlim_max) {
+        struct rlimit raised = rl;
+        raised.rlim_cur = rl.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) rl = raised;
+    }
+    return rl.rlim_cur == RLIM_INFINITY ? std::size_t(1) << 20 : static_cast<std::size_t>(rl.rlim_cur);
 }
 
 }  // namespace platform

@@ -109,11 +109,18 @@ std::optional<std::string> readFile(const fs::path& p) {
     return out;
 }
 
+namespace {
+
+// Temporary files are the entry's name, this marker, the writer's pid and a random number.
+constexpr std::wstring_view kUnfinished = L".tmp";
+
+}  // namespace
+
 bool writeFileAtomic(const fs::path& p, std::string_view bytes) {
     // A name of its own per writer, so two concurrent misses never write into one file.
     thread_local std::mt19937_64 rng{std::random_device{}() ^ GetCurrentThreadId()};
     fs::path tmp = p;
-    tmp += L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(rng());
+    tmp += std::wstring(kUnfinished) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(rng());
     bool ok = false;
     {
         Handle f = openFile(tmp, GENERIC_WRITE, CREATE_NEW);
@@ -128,10 +135,21 @@ bool writeFileAtomic(const fs::path& p, std::string_view bytes) {
             d += n;
             left -= n;
         }
+        // The bytes reach the disk before the name does: after a power loss the entry is whole or
+        // absent, never empty (any file counts as a hit for good).
+        ok = ok && FlushFileBuffers(f.get());
     }
-    if (ok) ok = MoveFileExW(tmp.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (ok) ok = MoveFileExW(tmp.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) DeleteFileW(tmp.c_str());
     return ok;
+}
+
+void removeUnfinished(const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().native().find(kUnfinished) != std::wstring::npos)
+            DeleteFileW(it->path().c_str());
+    }
 }
 
 Process::Process(Process&& o) noexcept : native(o.native) {
@@ -272,6 +290,10 @@ bool exchange(HINTERNET session, const std::wstring& url, HttpReply& r, std::chr
     Deadline deadline(req, limit);
     DWORD redirects = 10;
     WinHttpSetOption(req, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+    // WinHTTP follows only http and https; an https exchange never turns into plain http. (Only the test
+    // build's local upstream begins with http.)
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    WinHttpSetOption(req, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
     DWORD decode = WINHTTP_DECOMPRESSION_FLAG_ALL;
     WinHttpSetOption(req, WINHTTP_OPTION_DECOMPRESSION, &decode,
                      sizeof decode);  // optional; older systems lack it
@@ -288,6 +310,10 @@ bool exchange(HINTERNET session, const std::wstring& url, HttpReply& r, std::chr
                 break;
             }
             if (n == 0) break;
+            if (r.body.size() + n > kMaxBody) {
+                ok = false;
+                break;
+            }
             r.body.append(buf, n);
         }
         // A plain body shorter than its announced length was cut off. (A decoded body has no
@@ -349,5 +375,10 @@ void exitNow() {
 }
 
 void initProcess() {}
+
+std::size_t raiseFileLimit() {
+    // Sockets are kernel handles here, bounded by memory rather than a descriptor table.
+    return 8192;
+}
 
 }  // namespace platform

@@ -104,6 +104,36 @@ TEST(RequestGuard, RefusalCarriesNoSecurityHeadersAndSkipsTheRoutes) {
     EXPECT_EQ(passed.msg["Content-Security-Policy"], "frame-ancestors 'none'");
 }
 
+TEST(RequestGuard, RefusesARepeatedHostOrOrigin) {
+    // Each header list is sent as it stands, every value an allowed one.
+    struct Case {
+        std::vector<std::pair<field, const char*>> headers;
+        bool passes;
+    };
+    const Case cases[] = {
+        {{{field::host, "127.0.0.1:47813"}}, true},
+        {{{field::host, "127.0.0.1:47813"}, {field::host, "127.0.0.1:47813"}}, false},
+        {{{field::host, "localhost:47813"}, {field::host, "127.0.0.1:47813"}}, false},
+        {{{field::host, "127.0.0.1:47813"}, {field::origin, "http://127.0.0.1:47813"}}, true},
+        {{{field::host, "127.0.0.1:47813"},
+          {field::origin, "http://127.0.0.1:47813"},
+          {field::origin, "http://127.0.0.1:47813"}},
+         false},
+        {{{field::host, "127.0.0.1:47813"}, {field::origin, ""}, {field::origin, "http://evil.example"}},
+         false},
+    };
+    for (const auto& c : cases) {
+        server::http::request<server::http::string_body> msg{server::http::verb::get, "/", 11};
+        for (auto [name, value] : c.headers) msg.insert(name, value);
+        int inner = 0;
+        server::Reply rep;
+        pages::guard([&](const server::Request&, server::Reply&) { ++inner; }, 47813)(
+            *server::parseTarget(std::move(msg)), rep);
+        EXPECT_EQ(inner, c.passes ? 1 : 0) << c.headers.size();
+        EXPECT_EQ(rep.msg.result(), c.passes ? status::ok : status::forbidden);
+    }
+}
+
 TEST(Routing, CleanPath) {
     const std::pair<const char*, const char*> cases[] = {
         {"/", "/"},         {"", "/"},         {"/a/b", "/a/b"},    {"/a//b", "/a/b"},     {"//", "/"},
