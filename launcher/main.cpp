@@ -1,6 +1,7 @@
 // Start-up: take the port (or hand over to the running instance), serve the page, open the window,
 // then live as long as the page's heartbeats say.
 #include <boost/asio/io_context.hpp>
+#include <charconv>
 #include <thread>
 
 #include "browser.h"
@@ -15,15 +16,25 @@ namespace {
 
 lifetime::Beats beats;  // the only state shared between tasks
 
-// Test-only overrides of where the relay fetches from and how long it waits; unset in the product.
-cdn::Relay relayFor(const std::filesystem::path& dataDir) {
-    cdn::Relay r{dataDir / "cache"};
-    r.builtIn = fallback::builtIn();
-    if (auto base = platform::env("KARROWEN_TEST_UPSTREAM"); base && !base->empty()) r.fetchBase = *base;
-    if (auto limit = platform::env("KARROWEN_TEST_RELAY_LIMIT"); limit && !limit->empty())
-        r.limit = std::chrono::seconds(std::atoi(limit->c_str()));
-    return r;
+#ifdef KARROWEN_TEST_SEAMS
+// The test build only: tests point the relay at a local server, shorten its limit and the connection
+// deadlines. The product never reads these variables.
+std::optional<long> number(const char* name) {
+    auto v = platform::env(name);
+    long n = 0;
+    if (!v || v->empty()) return std::nullopt;
+    auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+    if (ec != std::errc() || end != v->data() + v->size() || n <= 0) return std::nullopt;
+    return n;
 }
+
+void testSeams(cdn::Relay& relay, server::Limits& limits) {
+    if (auto base = platform::env("KARROWEN_TEST_UPSTREAM"); base && !base->empty()) relay.fetchBase = *base;
+    if (auto s = number("KARROWEN_TEST_RELAY_LIMIT")) relay.limit = std::chrono::seconds(*s);
+    if (auto ms = number("KARROWEN_TEST_DEADLINE_MS"))
+        limits.header = limits.idle = limits.write = std::chrono::milliseconds(*ms);
+}
+#endif
 
 }  // namespace
 
@@ -43,7 +54,17 @@ int main() {
     }
 
     static const std::string prepared = pages::prepare(embed::page());
-    static const cdn::Relay relay = relayFor(dataDir);
+    static cdn::Relay relay{dataDir / "cache"};
+    relay.builtIn = fallback::builtIn();
+    server::Limits limits;
+    limits.maxConnections = server::connectionCap(platform::raiseFileLimit());
+    limits.blocking = [](const server::Request& q) { return q.path.starts_with("/cdn/"); };
+#ifdef KARROWEN_TEST_SEAMS
+    testSeams(relay, limits);
+#endif
+    // Only this process writes the cache now that it holds the port: what a killed run left half
+    // written goes.
+    platform::removeUnfinished(relay.cacheDir);
     static const lifetime::Clock clock = lifetime::systemClock();
     using server::Reply;
     using server::Request;
@@ -66,7 +87,7 @@ int main() {
         }),
         pages::kPort);
 
-    std::thread([&] { server::serve(*listener, handler); }).detach();
+    std::thread([&listener, limits] { server::serve(*listener, handler, limits); }).detach();
     const auto started = std::chrono::steady_clock::now();
     std::thread([started] { lifetime::watchdog(beats, clock, started); }).detach();
 

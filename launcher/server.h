@@ -1,9 +1,11 @@
-// The HTTP/1.1 server under the page server: one thread per connection, keep-alive,
-// bounded request sizes. Handlers see a parsed request and fill a reply.
+// The HTTP/1.1 server under the page server: asynchronous connections on a few threads, keep-alive,
+// bounded request sizes, deadlines and a cap on connections. Handlers see a parsed request and fill a
+// reply.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,16 +45,37 @@ struct Reply {
 
 using Handler = std::function<void(const Request&, Reply&)>;
 
+// A stranger's program may open connections and never finish a request, or never read the reply:
+// each waits only so long, and past the cap the longest-waiting ones make room for new ones.
+struct Limits {
+    std::chrono::milliseconds header{20'000};  // from a request's first byte to its end
+    std::chrono::milliseconds idle{30'000};    // a kept-alive connection waiting for its next request
+    std::chrono::milliseconds write{30'000};   // a reply that the client does not take
+    std::size_t maxConnections = 1024;
+    // Requests whose handler may block (a relay fetch) run on a pool of threads; all others are answered
+    // on the connection's own thread at once, so the page and the heartbeat never queue behind a fetch.
+    std::function<bool(const Request&)> blocking;
+};
+
+// Connections a process may hold with fileLimit descriptors: what remains after the cache files,
+// the relay's fetches and the browser's start have theirs.
+std::size_t connectionCap(std::size_t fileLimit);
+
 // The launcher's one form of error reply: plain text, the message and a line feed.
 void errorReply(Reply& r, http::status status, std::string_view message);
 
 // Splits an origin-form target into decoded path and raw query; nullopt when malformed.
 std::optional<Request> parseTarget(http::request<http::string_body> msg);
 
+// A request parser with the server's size limits.
+void limit(http::request_parser<http::string_body>& parser);
+// Runs the handler and frames its reply for the connection: keep-alive, length, the bodiless 204.
+void answer(const Handler& handler, const Request& req, Reply& rep, bool keepAlive);
+
 // Binds 127.0.0.1:port; nullopt when the port cannot be taken.
 std::optional<tcp::acceptor> listen(boost::asio::io_context& io, unsigned short port);
 
-// Accepts connections until the listener fails; each connection runs on a thread of its own.
-void serve(tcp::acceptor& listener, const Handler& handler);
+// Accepts connections until the listener fails.
+void serve(tcp::acceptor& listener, const Handler& handler, Limits limits = {});
 
 }  // namespace server

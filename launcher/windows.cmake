@@ -7,9 +7,13 @@ target_compile_definitions(karrowen_core PUBLIC _WIN32_WINNT=0x0603 WINVER=0x060
 target_sources(karrowen_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform/winargs.cpp)
 target_link_libraries(karrowen_core PUBLIC ws2_32 mswsock winhttp bcrypt)
 
-target_sources(karrowen PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources/karrowen.rc)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/resources/karrowen.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/resources/karrowen.ico;${CMAKE_CURRENT_SOURCE_DIR}/resources/karrowen.manifest")
-# -mwindows: the GUI subsystem, so starting the launcher opens no console; main() stays the entry.
-target_link_options(karrowen PRIVATE -mwindows)
+# Karrowen-test.exe is the wine test's: the same program with its test seams.
+foreach(exe karrowen karrowen-test)
+  target_sources(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources/karrowen.rc)
+  # -mwindows: the GUI subsystem, so starting the launcher opens no console; main() stays the entry.
+  target_link_options(${exe} PRIVATE -mwindows)
+endforeach()
 set_target_properties(karrowen PROPERTIES OUTPUT_NAME Karrowen)
+set_target_properties(karrowen-test PROPERTIES OUTPUT_NAME Karrowen-test)

@@ -1,9 +1,11 @@
-// build/karrowen as the player's machine runs it: on 127.0.0.1:47813 with a temporary cache folder,
-// a recording stand-in for the browser, and a local upstream in place of the CDNs.
+// The launcher as the player's machine runs it: on 127.0.0.1:47813 with a temporary cache folder, a
+// recording stand-in for the browser, and a local upstream in place of the CDNs. That needs the test
+// build (karrowen-test); one test proves the product (karrowen) ignores the test seams.
 // Run under `flock /tmp/karrowen-port.lock` (CTest does), since other suites start it too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +33,8 @@ namespace http = beast::http;
 using asio::ip::tcp;
 using namespace std::chrono_literals;
 
-const fs::path kBinary = KARROWEN_BINARY;
+const fs::path kProduct = KARROWEN_BINARY;
+const fs::path kTestBuild = KARROWEN_TEST_BINARY;
 constexpr unsigned short kPort = 47813;
 
 std::string slurp(const fs::path& p) {
@@ -53,7 +56,9 @@ bool portAnswers() {
 struct Launcher {
     pid_t pid = -1;
 
-    Launcher(const fs::path& home, const std::map<std::string, std::string>& extra) {
+    // fileLimit, when given, is the launcher's limit on open descriptors (soft and hard).
+    Launcher(const fs::path& home, const std::map<std::string, std::string>& extra,
+             const fs::path& binary = kTestBuild, int fileLimit = 0) {
         std::map<std::string, std::string> vars;
         for (char** e = environ; *e; ++e) {
             std::string kv = *e;
@@ -67,9 +72,15 @@ struct Launcher {
         std::vector<char*> envp;
         for (auto& kv : kvs) envp.push_back(kv.data());
         envp.push_back(nullptr);
-        std::string exe = kBinary.string();
-        char* argv[] = {exe.data(), nullptr};
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid = -1;
+        std::vector<std::string> args = {binary.string()};
+        if (fileLimit > 0) {
+            std::string n = std::to_string(fileLimit);
+            args = {"/usr/bin/prlimit", "--nofile=" + n + ":" + n, "--", binary.string()};
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     }
     ~Launcher() {
         if (pid > 0) {
@@ -123,6 +134,9 @@ Response get(const std::string& target, std::map<std::string, std::string> heade
 
 // The upstream stand-in. Paths arrive as "/" + CDN host + path, as the relay's test base makes them.
 struct Upstream {
+    static constexpr std::size_t kHuge = (32u << 20) + (1u << 20);
+    static inline const std::string kChunk = std::string(1u << 16, 'x');
+
     asio::io_context io;
     tcp::acceptor acceptor{io, {asio::ip::make_address_v4("127.0.0.1"), 0}};
     std::mutex m;
@@ -179,7 +193,21 @@ struct Upstream {
             reply("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 10", "half ");
             std::this_thread::sleep_for(3s);  // past the relay's limit of 1 s in these tests
             asio::write(s, asio::buffer(std::string("later")), ec);
-        } else if (target.starts_with("/fonts.googleapis.com/css2?"))
+        } else if (target == "/cdn.jsdelivr.net/npm/huge.js") {
+            // Over the cap, announced.
+            reply("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(kHuge), "");
+            for (std::size_t sent = 0; !ec && sent < kHuge; sent += kChunk.size())
+                asio::write(s, asio::buffer(kChunk), ec);
+        } else if (target == "/cdn.jsdelivr.net/npm/huge-unannounced.js") {
+            // Over the cap, with no length until the connection closes.
+            reply("HTTP/1.1 200 OK\r\nConnection: close", "");
+            for (std::size_t sent = 0; !ec && sent < kHuge; sent += kChunk.size())
+                asio::write(s, asio::buffer(kChunk), ec);
+        } else if (target == "/cdn.jsdelivr.net/npm/to-file.js")
+            full(302, "", "\r\nLocation: file:///etc/hostname");
+        else if (target == "/cdn.jsdelivr.net/npm/to-ftp.js")
+            full(302, "", "\r\nLocation: ftp://127.0.0.1/x.js");
+        else if (target.starts_with("/fonts.googleapis.com/css2?"))
             full(200,
                  "@font-face{src:url(https://fonts.gstatic.com/s/caveat/v1/a.woff2)}"
                  "@font-face{src:url(https://fonts.gstatic.com/s/plex/v2/b.woff2)}");
@@ -250,7 +278,8 @@ class Running : public ::testing::Test {
 // The launcher's own start, once it has reached the browser; a second start may have added more.
 std::vector<std::vector<std::string>> startedRuns(const fs::path& argsFile) {
     std::vector<std::vector<std::string>> runs;
-    for (int i = 0; i < 100 && runs.empty(); ++i, std::this_thread::sleep_for(20ms)) runs = recordedRuns(argsFile);
+    for (int i = 0; i < 100 && runs.empty(); ++i, std::this_thread::sleep_for(20ms))
+        runs = recordedRuns(argsFile);
     return runs;
 }
 
@@ -417,6 +446,15 @@ TEST_F(Running, FailedFetchesAreOfflineAndLeaveNoFile) {
         EXPECT_EQ(f.path().filename().string().size(), 40u) << f.path();  // no stray temporaries
 }
 
+TEST_F(Running, BodiesOverTheCapAndRedirectsToOtherSchemesAreOffline) {
+    for (const char* name : {"huge.js", "huge-unannounced.js", "to-file.js", "to-ftp.js"}) {
+        Response r = get(std::string("/cdn/cdn.jsdelivr.net/npm/") + name);
+        EXPECT_EQ(r.result_int(), 502) << name;
+        EXPECT_EQ(r.body(), "offline\n") << name;
+        EXPECT_FALSE(fs::exists(cacheFile(std::string("https://cdn.jsdelivr.net/npm/") + name))) << name;
+    }
+}
+
 TEST_F(Running, TheFontStylesheetIsRelayedWithItsQueryAndFontLinksRewritten) {
     const std::string query = "family=Caveat:wght@400;700&family=IBM+Plex+Mono&display=swap";
     Response r = get("/cdn/fonts.googleapis.com/css2?" + query);
@@ -427,6 +465,111 @@ TEST_F(Running, TheFontStylesheetIsRelayedWithItsQueryAndFontLinksRewritten) {
         "@font-face{src:url(/cdn/fonts.gstatic.com/s/plex/v2/b.woff2)}";
     EXPECT_EQ(r.body(), want);
     EXPECT_EQ(slurp(cacheFile("https://fonts.googleapis.com/css2?" + query)), want);
+}
+
+// Launchers started for one test each.
+class Alone : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(portAnswers())
+            << "127.0.0.1:47813 is taken by another program; these tests need it free";
+        home = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        browser = writeBrowser(home, "browser", 0);
+    }
+    void TearDown() override { fs::remove_all(home); }
+    fs::path home, browser;
+};
+
+TEST_F(Alone, TheProductIgnoresTheTestSeams) {
+    Upstream upstream;
+    Launcher l(home,
+               {{"BROWSER", browser.string()},
+                {"KARROWEN_TEST_UPSTREAM", upstream.base()},
+                {"KARROWEN_TEST_RELAY_LIMIT", "1"},
+                {"KARROWEN_TEST_DEADLINE_MS", "100"}},
+               kProduct);
+    ASSERT_TRUE(l.waitForPort());
+    // Only the real CDN may answer this (and is unreachable in a test's network namespace).
+    Response r = get("/cdn/cdn.jsdelivr.net/npm/target.js");
+    EXPECT_NE(r.body(), "landed");
+    EXPECT_TRUE(upstream.requests().empty());
+    // Connection deadlines stay the product's: a kept-alive connection outlives 100 ms.
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect({asio::ip::make_address_v4("127.0.0.1"), kPort});
+    std::this_thread::sleep_for(600ms);
+    http::request<http::string_body> req{http::verb::get, "/hb", 11};
+    req.set(http::field::host, "127.0.0.1:47813");
+    http::write(s, req);
+    beast::flat_buffer buf;
+    Response hb;
+    boost::system::error_code ec;
+    http::read(s, buf, hb, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(hb.result_int(), 204);
+}
+
+TEST_F(Alone, UnfinishedCacheWritesAreRemovedAtStart) {
+    fs::path cache = home / "cache/Karrowen/cache";
+    fs::create_directories(cache);
+    const std::string key = cdn::cacheKey("https://cdn.jsdelivr.net/npm/kept.js");
+    std::ofstream(cache / key) << "kept();";
+    std::ofstream(cache / (key + ".tmp4242-123456789")) << "half";
+    Launcher l(home, {{"BROWSER", browser.string()}});
+    ASSERT_TRUE(l.waitForPort());
+    EXPECT_EQ(get("/hb").result_int(), 204);  // served only once start-up is through
+    EXPECT_FALSE(fs::exists(cache / (key + ".tmp4242-123456789")));
+    EXPECT_EQ(get("/cdn/cdn.jsdelivr.net/npm/kept.js").body(), "kept();");
+}
+
+// Idle connections from any local program, more than the launcher may hold under a low file limit
+// and under the usual one: the heartbeat is still answered, well inside the page's 4 s rhythm.
+TEST_F(Alone, TheHeartbeatIsAnsweredPast1500IdleConnections) {
+    struct rlimit rl;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &rl), 0);
+    rl.rlim_cur = rl.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_GE(rl.rlim_cur, 1700u) << "this test holds 1,500 connections";
+    for (int fileLimit : {512, 0}) {
+        SCOPED_TRACE(fileLimit);
+        Launcher l(home, {{"BROWSER", browser.string()}}, kTestBuild, fileLimit);
+        ASSERT_TRUE(l.waitForPort());
+        asio::io_context io;
+        std::vector<tcp::socket> idle;
+        for (int i = 0; i < 1500; ++i) {
+            idle.emplace_back(io);
+            idle.back().connect({asio::ip::make_address_v4("127.0.0.1"), kPort});
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(get("/hb").result_int(), 204);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+        EXPECT_EQ(get("/").result_int(), 200);
+    }
+}
+
+TEST_F(Alone, IdleConnectionsAreClosedAfterTheDeadline) {
+    Launcher l(home, {{"BROWSER", browser.string()}, {"KARROWEN_TEST_DEADLINE_MS", "300"}});
+    ASSERT_TRUE(l.waitForPort());
+    asio::io_context io;
+    tcp::socket quiet(io), kept(io);
+    quiet.connect({asio::ip::make_address_v4("127.0.0.1"), kPort});
+    kept.connect({asio::ip::make_address_v4("127.0.0.1"), kPort});
+    http::request<http::string_body> req{http::verb::get, "/hb", 11};
+    req.set(http::field::host, "127.0.0.1:47813");
+    http::write(kept, req);
+    beast::flat_buffer buf;
+    Response hb;
+    http::read(kept, buf, hb);
+    EXPECT_EQ(hb.result_int(), 204);
+    for (tcp::socket* s : {&quiet, &kept}) {
+        s->non_blocking(true);
+        boost::system::error_code ec = asio::error::would_block;
+        for (int i = 0; i < 500 && ec == asio::error::would_block; ++i, std::this_thread::sleep_for(10ms)) {
+            char c;
+            s->read_some(asio::buffer(&c, 1), ec);
+        }
+        EXPECT_EQ(ec, asio::error::eof);  // closed by the server within 5 s
+    }
 }
 
 // Launchers started for one test each, to watch them end.

@@ -1,16 +1,18 @@
 // The HTTP server over real sockets on a free port: keep-alive, size limits, malformed requests,
-// HEAD and the empty 204.
+// HEAD and the empty 204; deadlines, the cap on connections and handlers that block.
 #include "server.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
+#include <future>
 #include <thread>
 
 namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
+using namespace std::chrono_literals;
 
 class Server : public ::testing::Test {
   protected:
@@ -110,6 +112,101 @@ TEST_F(Server, HeadSendsTheLengthWithoutTheBodyAnd204HasNoLength) {
 
 TEST_F(Server, ASecondListenerOnTheSamePortFails) {
     EXPECT_FALSE(server::listen(io, port));
+}
+
+// A server of its own with the given limits, left running like the one above.
+unsigned short startServer(server::Limits limits, server::Handler handler) {
+    static asio::io_context io;
+    static std::vector<std::unique_ptr<tcp::acceptor>> listeners;
+    listeners.push_back(std::make_unique<tcp::acceptor>(std::move(*server::listen(io, 0))));
+    tcp::acceptor& l = *listeners.back();
+    std::thread([&l, limits, h = std::move(handler)] { server::serve(l, h, limits); }).detach();
+    return l.local_endpoint().port();
+}
+
+tcp::socket connectTo(asio::io_context& io, unsigned short port) {
+    tcp::socket s(io);
+    s.connect({asio::ip::make_address_v4("127.0.0.1"), port});
+    return s;
+}
+
+// Reads until the server closes the connection; false when it is still open after the wait.
+bool closedWithin(tcp::socket& s, std::chrono::milliseconds wait) {
+    s.non_blocking(true);
+    char buf[4096];
+    for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end;) {
+        boost::system::error_code ec;
+        s.read_some(asio::buffer(buf), ec);
+        if (ec == asio::error::eof || ec == asio::error::connection_reset) return true;
+        if (ec && ec != asio::error::would_block) return true;
+        if (ec) std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::string ask(asio::io_context& io, unsigned short port, const std::string& path) {
+    tcp::socket s = connectTo(io, port);
+    asio::write(s, asio::buffer("GET " + path + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+    std::string got;
+    char buf[4096];
+    boost::system::error_code ec;
+    for (std::size_t n; (n = s.read_some(asio::buffer(buf), ec)), !ec;) got.append(buf, n);
+    return got;
+}
+
+server::Handler echo = [](const server::Request& req, server::Reply& rep) { rep.setOwned(req.path); };
+
+TEST(ServerDeadlines, ConnectionsThatWaitOnTheirClientAreClosed) {
+    server::Limits limits;
+    limits.header = limits.idle = limits.write = 200ms;
+    unsigned short port = startServer(limits, echo);
+    asio::io_context io;
+    // Nothing sent; half a request; a full request, then silence on the kept-alive connection.
+    for (std::string sent : {"", "GET / HTTP/1.1\r\nHo", "GET /a HTTP/1.1\r\nHost: h\r\n\r\n"}) {
+        tcp::socket s = connectTo(io, port);
+        if (!sent.empty()) asio::write(s, asio::buffer(sent));
+        EXPECT_TRUE(closedWithin(s, 5s)) << sent;
+    }
+    // A connection in use is not cut by them: two requests 150 ms apart, each under the deadline.
+    tcp::socket s = connectTo(io, port);
+    for (int i = 0; i < 2; ++i) {
+        asio::write(s, asio::buffer(std::string("GET /b HTTP/1.1\r\nHost: h\r\n\r\n")));
+        char buf[256];
+        std::size_t n = s.read_some(asio::buffer(buf));
+        EXPECT_NE(std::string(buf, n).find("200 OK"), std::string::npos);
+        std::this_thread::sleep_for(150ms);
+    }
+}
+
+TEST(ServerCap, PastTheCapTheLongestWaitingConnectionsMakeRoom) {
+    server::Limits limits;
+    limits.maxConnections = 32;
+    unsigned short port = startServer(limits, echo);
+    asio::io_context io;
+    std::vector<tcp::socket> idle;
+    for (int i = 0; i < 300; ++i) idle.push_back(connectTo(io, port));
+    for (int i = 0; i < 5; ++i) EXPECT_NE(ask(io, port, "/hb").find("200 OK"), std::string::npos);
+    EXPECT_TRUE(closedWithin(idle.front(), 5s));  // the oldest went first
+}
+
+TEST(ServerBlocking, HandlersThatBlockDoNotHoldUpTheOthers) {
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    server::Limits limits;
+    limits.blocking = [](const server::Request& req) { return req.path == "/slow"; };
+    unsigned short port = startServer(limits, [gate](const server::Request& req, server::Reply& rep) {
+        if (req.path == "/slow") gate.wait();
+        rep.setOwned(req.path);
+    });
+    asio::io_context io;
+    // More blocked requests than the pool has threads, then quick ones past them.
+    std::vector<std::future<std::string>> slow;
+    for (int i = 0; i < 40; ++i)
+        slow.push_back(std::async(std::launch::async, [&io, port] { return ask(io, port, "/slow"); }));
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 5; ++i) EXPECT_NE(ask(io, port, "/fast").find("\r\n\r\n/fast"), std::string::npos);
+    open.set_value();
+    for (auto& f : slow) EXPECT_NE(f.get().find("\r\n\r\n/slow"), std::string::npos);
 }
 
 }  // namespace

@@ -383,9 +383,14 @@ def main():
     if missing:
         print("FAIL: cannot run the exe: %s missing (run the setup)" % ", ".join(missing))
         return 1
+    # Run: the same program built with its test seams (the local upstream above), beside the product.
+    test_exe = os.path.join(os.path.dirname(exe), "Karrowen-test.exe")
+    if not os.path.exists(test_exe):
+        print("FAIL: %s is not built (make win)" % test_exe)
+        return 1
     tmp = tempfile.mkdtemp(prefix="karrowen-wine-")
     try:
-        run_under_wine(exe, fake_src, tmp)
+        run_under_wine(test_exe, fake_src, tmp)
     finally:
         stop_wine(os.path.join(tmp, "prefix"))
         shutil.rmtree(tmp, ignore_errors=True)
