@@ -1,9 +1,12 @@
-# Entry points: make run, make test, make bench. Each installs what it needs first.
+# Entry points: make run, make test, make bench, make fuzz. Each installs what it needs first.
 BUILD   := build
 WINBUILD := build/win
+FUZZBUILD := build/fuzz
 JOBS    ?= 2
+# How long `make fuzz` runs the request fuzzer.
+FUZZ_SECONDS ?= 600
 
-.PHONY: setup build win run test test-cpp test-web bench clean
+.PHONY: setup build win run test test-cpp test-web bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -26,6 +29,17 @@ test: build win
 
 bench: build win
 	bash bench/run.sh
+
+# The request path under libFuzzer with ASan and UBSan (clang). New inputs go to build/fuzz/corpus;
+# crashes to launcher/fuzz/crashes, which `make test` replays once they are committed.
+fuzz: setup
+	@cmake -S . -B $(FUZZBUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARROWEN_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS) --target request_fuzzer
+	@mkdir -p $(FUZZBUILD)/corpus
+	$(FUZZBUILD)/launcher/request_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -dict=launcher/fuzz/http.dict -artifact_prefix=launcher/fuzz/crashes/ \
+	  $(FUZZBUILD)/corpus launcher/fuzz/corpus
 
 # The launcher, its desktop entry and its icon under PREFIX, so the game is in the application menu;
 # uninstall removes exactly those files. DESTDIR stages the files elsewhere (packaging).
