@@ -121,6 +121,13 @@ test.describe('with the engine', () => {
         chapScr({ num: 'I', tag: 'log', title: 'Title', paras: ['one', 'two', 'three'], btns: [{ a: 'menu', label: 'Go' }] });
         document.getElementById('scr').classList.add('fast');
       });
+      // Every reveal on the card ends within its first 10 ms (unhurried, the buttons wait 8.9 s); endless
+      // ornaments (a glow that breathes) have no end to reach...
+      const ends = (await P.page.evaluate(() => document.getElementById('scr').getAnimations({ subtree: true })
+        .map((a) => a.effect.getComputedTiming().endTime))).filter(Number.isFinite);
+      assert.ok(ends.length >= 5 && ends.every((t) => t <= 10), `animation ends (ms): ${ends}`);
+      // ...and what they reveal ends shown (the wait is for the browser's next frames on a busy machine;
+      // the timing itself is pinned above, on the animations' own clock).
       await P.page.waitForFunction(() => [...document.querySelectorAll('#scr p, #scr .chap-bts, #scr .chap-t')]
         .every((e) => getComputedStyle(e).opacity === '1'), null, { polling: 100, timeout: 10000 });
     } finally { await P.close(); }
@@ -154,6 +161,19 @@ test.describe('with the engine', () => {
       await page.clock.runFor(800);
       assert.equal(await page.$('#warn_scr'), null, 'removed after the fade');
       assert.deepEqual(await page.evaluate(() => window.__seen), ['a'], 'only keys after the dismissal reach the page');
+    } finally { await P.close(); }
+  });
+
+  test('the key that dismisses it is the first gesture: sound starts and the menu music comes in', async () => {
+    const P = await H.openPage(L, { fakeTimers: true, query: '?warn' });
+    try {
+      await P.page.clock.runFor(1300);
+      assert.deepEqual(await P.page.evaluate(() => [!!AU.ctx, MM.ok]), [false, false]);
+      await P.page.keyboard.press('KeyW');
+      assert.equal(await P.page.$eval('#warn_scr', (e) => e.style.opacity), '0');
+      assert.equal(await P.page.evaluate(() => !!AU.ctx), true);
+      await P.page.clock.runFor(450);
+      assert.equal(await P.page.evaluate(() => MM.ok), true);
     } finally { await P.close(); }
   });
 

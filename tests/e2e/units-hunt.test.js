@@ -379,3 +379,57 @@ test('the Husk warns and blinks when unwatched on night 5, and never on night 6'
   }
   assert.equal(await H.errors(pg), '');
 });
+
+test('a patrolling unit that has not moved 0.3 m in 1.5 s takes a new patrol target; a walking one keeps its own', async () => {
+  const rows = [
+    // [unit, night, its target cell (closed off in a pocket, or open), stuck]
+    ['stalker', 1, [10, 10], true],
+    ['colossus', 3, [10, 10], true],
+    ['stalker', 1, [16, 10], false],
+  ];
+  for (const [w, night, target, stuck] of rows) {
+    // The player dark and still in the far corner: nothing is seen or heard.
+    const walls = stuck ? await evalIn(() => pocketCells(10, 10)) : [];
+    await scene({ night, walls, units: [{ w, at: [cc(16), cc(16)] }], player: [cc(2), cc(2)], light: false });
+    await evalIn((t) => { enemies[0].target = t; if (t[0] === 10) grid[10][10] = 0; }, target);
+    const seen = [];
+    for (let i = 0; i < 8; i++) {
+      await run(0.5);
+      seen.push((await unit()).target.join());
+    }
+    const u = await unit();
+    assert.equal(u.mode, 'patrol', w);
+    if (stuck) {
+      assert.notEqual(seen.at(-1), target.join(), `${w}: a new target within 4 s (${seen})`);
+      assert.ok(u.target[0] + u.target[1] >= 22, `${w}: the new target ${u.target} lies in the far half`);
+    } else {
+      assert.ok(seen.every((s) => s === target.join()), `${w}: it kept walking to ${target} (${seen})`);
+    }
+  }
+  assert.equal(await H.errors(pg), '');
+});
+
+test('night 5: the ambient holds at 0.03 through a blackout, and lit it flashes to 0.3 on about 3 % of frames', async () => {
+  await scene({ night: 5, units: [], player: [cc(10), cc(10)] });
+  const r = await evalIn(() => {
+    const draw = renderFrame;
+    window.renderFrame = () => {};
+    const seen = { dark: [], lit: [] };
+    try {
+      for (const on of [true, false]) {
+        bo = { on, t: 999 }; // a long spell of either kind
+        for (let i = 0; i < 1000; i++) {
+          __kwStep(1, 15);
+          seen[on ? 'dark' : 'lit'].push(amb.intensity);
+        }
+      }
+    } finally {
+      window.renderFrame = draw;
+    }
+    return seen;
+  });
+  assert.ok(r.dark.every((v) => Math.abs(v - 0.03) < 1e-9), `dark: ${[...new Set(r.dark)]}`);
+  assert.ok(r.lit.every((v) => Math.abs(v - 0.3) < 1e-9 || Math.abs(v - 0.85) < 1e-9), `lit: ${[...new Set(r.lit)]}`);
+  const flashes = r.lit.filter((v) => Math.abs(v - 0.3) < 1e-9).length;
+  assert.ok(flashes >= 10 && flashes <= 55, `${flashes} flashes in 1000 lit frames`);
+});
