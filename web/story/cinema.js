@@ -356,7 +356,7 @@ function saveEnd(bit) {
 
 // ---- the player
 
-function el(tag, cls, txt) {
+function finEl(tag, cls, txt) {
   const e = document.createElement(tag);
   if (cls) e.className = cls;
   if (txt !== undefined) e.textContent = txt;
@@ -370,9 +370,9 @@ function cinema(scenes, o) {
   clearKeys();
   state = 'fin';
   FINEL.innerHTML = '';
-  const cv = el('canvas', 'fcv');
-  const fl = el('div', 'fl');
-  const hint = el('div', 'fhint', 'click to skip');
+  const cv = finEl('canvas', 'fcv');
+  const fl = finEl('div', 'fl');
+  const hint = finEl('div', 'fhint', 'click to skip');
   FINEL.append(cv, fl, hint);
   FINEL.classList.add('on');
   o = o || {};
@@ -489,7 +489,7 @@ function finTimer(F, since) {
 
 function finLine(tx, role) {
   const F = FIN;
-  const d = el('div', 'ln ' + role);
+  const d = finEl('div', 'ln ' + role);
   F.fl.appendChild(d);
   while (F.fl.children.length > FIN_LINES) F.fl.removeChild(F.fl.firstChild);
   if (role !== 'mila' && role !== 'alex') {
@@ -533,8 +533,8 @@ function finAfterScenes(now) {
     F.ct = now;
     F.fl.className = 'fl full';
     F.fl.innerHTML = '';
-    const roll = el('div', 'credits');
-    for (const [k, tx] of CREDITS) roll.appendChild(el('div', 'cr' + (k ? ' ' + k : ''), tx || ''));
+    const roll = finEl('div', 'credits');
+    for (const [k, tx] of CREDITS) roll.appendChild(finEl('div', 'cr' + (k ? ' ' + k : ''), tx || ''));
     F.fl.appendChild(roll);
     return;
   }
@@ -543,31 +543,31 @@ function finAfterScenes(now) {
 
 function finSplit(F, split) {
   F.bg = 'workshop';
-  const tm = el('div', 'ftimer');
-  tm.appendChild(el('i'));
-  const box = el('div', 'fsplit');
+  const tm = finEl('div', 'ftimer');
+  tm.appendChild(finEl('i'));
+  const box = finEl('div', 'fsplit');
   split.forEach(([a, title, desc], i) => {
-    const s = el('div', 'fs fs' + i);
+    const s = finEl('div', 'fs fs' + i);
     s.dataset.a = a;
-    s.append(el('div', 'fst', title), el('div', 'fss', desc), el('div', 'fsl'));
+    s.append(finEl('div', 'fst', title), finEl('div', 'fss', desc), finEl('div', 'fsl'));
     s.addEventListener('mouseenter', () => {
       tone(196, 0.6, 0.05, 'sine', 262);
       noise(0.3, 0.05, 1500, 1);
     });
     box.appendChild(s);
   });
-  F.fl.append(tm, box, el('div', 'fsq', 'The workshop · the last decision'));
+  F.fl.append(tm, box, finEl('div', 'fsq', 'The workshop · the last decision'));
 }
 
 function finChoices(F, choices) {
   F.bg = 'choice';
-  F.fl.appendChild(el('div', 'fq', 'What will you do?'));
+  F.fl.appendChild(finEl('div', 'fq', 'What will you do?'));
   choices.forEach(([a, title, desc], i) => {
-    const c = el('div', 'fc fc' + i);
+    const c = finEl('div', 'fc fc' + i);
     c.dataset.a = a;
     c.dataset.t = title;
-    c.append(el('i', 'dot'), el('b', 'fct', title));
-    if (desc) c.appendChild(el('div', 'fcd', desc));
+    c.append(finEl('i', 'dot'), finEl('b', 'fct', title));
+    if (desc) c.appendChild(finEl('div', 'fcd', desc));
     c.addEventListener('mouseenter', () => {
       tone(330, 0.35, 0.05, 'sine', 660);
       noise(0.2, 0.05, 3000, 1);
@@ -582,17 +582,17 @@ function finEnd() {
   F.hint.style.display = 'none';
   F.fl.className = 'fl fend';
   F.fl.innerHTML = '';
-  const boxes = el('div', 'fend3', 'Endings found: ');
+  const boxes = finEl('div', 'fend3', 'Endings found: ');
   'ABCDE'.split('').forEach((L, i) => {
     const on = (ENDF >> i) & 1;
     if (i) boxes.append(' ');
-    boxes.appendChild(el('b', on ? 'on' : '', on ? L : '?'));
+    boxes.appendChild(finEl('b', on ? 'on' : '', on ? L : '?'));
   });
-  const row = el('div', 'fch');
-  const menu = el('button', '', 'Main menu');
+  const row = finEl('div', 'fch');
+  const menu = finEl('button', '', 'Main menu');
   menu.dataset.a = 'menu';
   row.appendChild(menu);
-  F.fl.append(el('div', 'fend1', F.o.credits ? 'Karrowen' : ''), el('div', 'fend2', F.o.endLabel || ''), boxes, row);
+  F.fl.append(finEl('div', 'fend1', F.o.credits ? 'Karrowen' : ''), finEl('div', 'fend2', F.o.endLabel || ''), boxes, row);
   if (JX) F.fl.insertAdjacentHTML('beforeend', XPOP);
   JX = false;
 }
