@@ -173,6 +173,7 @@ mmb.addEventListener('click', (e) => {
 });
 addEventListener('pointerdown', mmGesture, true);
 addEventListener('keydown', mmGesture, true);
+addEventListener('warndone', mmGesture); // the health warning keeps its key from every other handler
 addEventListener('keydown', (e) => {
   if (e.code === 'KeyM' && !e.repeat && state === 'menu' && MM.want) mmToggle();
 });
