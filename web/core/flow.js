@@ -7,13 +7,13 @@ let nightT = [];      // the night's pending one-shot timers (intro line, night-
 
 // The seven captions of the intro trailer: title, subtitle, time on screen (ms) and the sound at its start.
 const TRAILER = [
-  { t: 'KARROWEN TOYS', s: 'Est. 1987', ms: 3400, fx: () => noise(1.8, 0.3, 120, 0.7) },
+  { t: 'KARROWEN TOYS', s: 'Est. 1987', ms: 3400, fx: () => noise(1.8, 0.3, 120, 0.7, 'lowpass') },
   { t: 'Ten years ago the factory closed overnight.', s: 'Nobody ever said why.', ms: 4200 },
   { t: 'Your sister Mila worked the night shift.', s: 'She never came home.', ms: 4200,
     fx: () => tone(70, 1.6, 0.3, 'sine', 40) },
   { t: 'Tonight, a work order.', s: 'Unsigned. Double pay.', ms: 4000 },
   { t: 'Restore the power.', s: 'Find three fuses, then reach the exit door before dawn.', ms: 4600,
-    fx: () => { thump(0.5); noise(0.4, 0.3, 200, 1); } },
+    fx: () => { thump(0.5); noise(0.4, 0.3, 200, 1, 'lowpass'); } },
   { t: 'Light and noise draw them in.', s: 'Don\'t run unless you must.', ms: 4200 },
   { t: 'The toys never stopped working.', s: '', ms: 3000,
     fx: () => { $('#cine .eyes').classList.add('on'); sting(); } },
