@@ -54,20 +54,24 @@ function loudestBand(x, from = 0, n = 65536) {
 }
 
 test('one-shot voices sound for their length, in their register', async () => {
+  // A noise burst starts at a random offset into the 2 s noise buffer, which does not loop: the offset is
+  // pinned (Math.random's value during the call), and a burst past the buffer's end ends with it.
   const rows = [
-    // [call, seconds it lasts, the octave band that carries it]
-    ['tone(440, 0.5, 0.3, "square")', 0.52, 250],
-    ['tone(80, 0.8, 0.3, "sine", 40)', 0.82, 62],
-    ['noise(0.6, 0.4, 1000, 1)', 0.62, 1000],
-    ['noise(0.3, 0.4, 6000, 1, "highpass")', 0.32, 8000],
-    ['thump(0.8)', 0.24, 31],
-    ['sting()', 1.32, 250],
+    // [call, seconds it lasts, the octave band that carries it, Math.random during the call]
+    ['tone(440, 0.5, 0.3, "square")', 0.52, 250, 0],
+    ['tone(80, 0.8, 0.3, "sine", 40)', 0.82, 62, 0],
+    ['noise(0.6, 0.4, 1000, 1)', 0.62, 1000, 0],
+    ['noise(0.6, 0.4, 1000, 1)', 0.51, 1000, 1.49 / 1.5],
+    ['noise(0.3, 0.4, 6000, 1, "highpass")', 0.32, 8000, 0.5],
+    ['thump(0.8)', 0.24, 31, 0],
+    ['sting()', 1.32, 250, 0.5],
   ];
-  for (const [call, len, band] of rows) {
-    const [x] = await render(call.replace(/\W+/g, '_'), 2, call);
+  for (const [call, len, band, r] of rows) {
+    const body = `const r = Math.random; Math.random = () => ${r}; try { ${call}; } finally { Math.random = r; }`;
+    const [x] = await render(call.replace(/\W+/g, '_'), 2, body);
     assert.ok(M.db(x) > -50, `${call} is heard (${M.db(x).toFixed(1)} dB)`);
     const end = M.endTime(x, 1e-5);
-    assert.ok(Math.abs(end - len) < 0.06, `${call} lasts ${len} s, not ${end.toFixed(3)}`);
+    assert.ok(Math.abs(end - len) < 0.06, `${call} with Math.random at ${r} lasts ${len} s, not ${end.toFixed(3)}`);
     assert.equal(loudestBand(x), band, call);
   }
   // a glide really moves: the start of the tone is higher than its end
