@@ -98,14 +98,13 @@ function buildNight2() {
     camIdx = 4;
     camOn = true;
     pwr = 7;
-    outT = 3;
     level = 2;
     build();
     return {
       doors: DOORS.map((d) => ({ x: d.x, y: d.y, out: d.out, dir: d.dir, closed: d.closed, p: d.p, solid: grid[d.y][d.x],
         lower: +(d.mesh.position.y - d.mesh.geometry.parameters.height / 2).toFixed(6), inWorld: d.mesh.parent === world })),
       cams: CAMS.map((c) => [c.n, c.x, c.y, c.z, +c.yaw.toFixed(4), +c.pitch.toFixed(4)]),
-      watch: [camIdx, camOn, pwr, outT],
+      watch: [camIdx, camOn, pwr],
       off: OFF,
       screen: !!OFFSCR && OFFSCR.isMesh && OFFSCR.material.map !== null,
     };
@@ -127,7 +126,7 @@ test('the office: two open shutters hidden above the ceiling in solid door cells
     ['PLAY CORNER', 45, 3, 5, -2.3562, room],
     ['STORAGE', 45, 3, 45, -2.3562, room],
   ]);
-  assert.deepEqual(o.watch, [0, false, 100, 0]);
+  assert.deepEqual(o.watch, [0, false, 100]);
   assert.deepEqual(o.off, { x: 9.5, z: 9.5 });
   assert.ok(o.screen);
   assert.equal(await H.errors(P.page), '');
