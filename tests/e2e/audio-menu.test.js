@@ -83,15 +83,16 @@ test('the first click on the page starts the audio and the menu music fades in w
 });
 
 test('the nights rotate behind the main menu, without their units, and only behind the main menu', async () => {
-  const P = await menuPage({ kw: '6' });
+  // On a stepped timer clock: the 13 s rotation and the 1 s change run only when the test says.
+  const P = await menuPage({ kw: '6' }, { fakeTimers: true });
   const { page } = P;
   try {
-    await page.waitForFunction(() => getComputedStyle($('#mloc')).opacity === '1');
+    await page.waitForFunction(() => getComputedStyle($('#mloc')).opacity === '1', null, { polling: 100 });
     assert.equal(await page.textContent('#mloc'), 'Night 6 — The Workshop');
     // the rotation's own tick, rather than waiting 13 s for it
     await page.evaluate(() => mbNext());
     assert.equal(await page.evaluate(() => $('#mfade').style.opacity), '1', 'the change hides behind black');
-    await page.waitForFunction(() => !MBG.busy);
+    await page.clock.runFor(1000);
     const after = await page.evaluate(() => ({ k: MBG.k, level, units: enemies.length, fade: $('#mfade').style.opacity }));
     assert.deepEqual(after, { k: 2, level: 6, units: 0, fade: '0' });
     assert.equal(await page.textContent('#mloc'), 'Night 2 — Nursery Wing');
@@ -106,7 +107,7 @@ test('the nights rotate behind the main menu, without their units, and only behi
     await page.click('#scr [data-a="back"]');
     const w = await page.evaluate(() => { mbNext(); window.__w = world; state = 'card'; return MBG.k; });
     assert.equal(w, 2);
-    await page.waitForFunction(() => !MBG.busy);
+    await page.clock.runFor(1000);
     assert.deepEqual(await page.evaluate(() => [window.__w === world, $('#mfade').style.opacity]), [true, '0']);
     assert.equal(await H.errors(page), '');
   } finally {
