@@ -54,7 +54,8 @@ async function sheet(P, name, shots) {
     await page.evaluate(() => document.fonts.ready);
     for (const [name, start, then] of SHEETS) {
       const shots = [];
-      await g(page, (s) => { if (FIN) finClose(); level = 5; eval(s); }, start);
+      // Each sheet starts clean: the Extreme announcement shows only where its start sets JX.
+      await g(page, (s) => { if (FIN) finClose(); level = 5; JX = false; eval(s); }, start);
       await H.step(page, 1, FRAME);
       const n = await g(page, () => FIN.sc.length);
       for (let i = 0; i < n; i++) {
