@@ -14,6 +14,8 @@
 //     fakeTimers: true,                            // instead: Playwright's clock owns every timer, paused (page.clock.runFor)
 //     query: '?warn',                              // appended to the page address
 //     init: [fn or source, ...],                   // extra init scripts, run before the page's own
+//     fail: /UnrealBloomPass\.js$/,               // relay requests that fail as when neither the CDN, the cache
+//                                                  //   nor the built-in copy has the file
 //     seed: 7,                                     // Math.random's seed (default: fixed per test file,
 //                                                  //   KARROWEN_SEED overrides; null leaves it unseeded)
 //   });
@@ -250,11 +252,9 @@ async function openPage(launched, opts = {}) {
   const browser = await sharedBrowser();
   const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
   try {
-    if (launched.noEngine) {
-      await context.route(/\/cdn\/(cdnjs\.cloudflare\.com|cdn\.jsdelivr\.net)\//, (r) => r.fulfill({
-        status: 502, contentType: 'text/plain; charset=utf-8', body: 'offline\n',
-      }));
-    }
+    const offline = (r) => r.fulfill({ status: 502, contentType: 'text/plain; charset=utf-8', body: 'offline\n' });
+    if (launched.noEngine) await context.route(/\/cdn\/(cdnjs\.cloudflare\.com|cdn\.jsdelivr\.net)\//, offline);
+    if (opts.fail) await context.route(opts.fail, offline);
     await context.addInitScript(storageInit, opts.storage || {});
     const seed = opts.seed === undefined ? fileSeed() : opts.seed;
     if (seed !== null) {

@@ -3,8 +3,6 @@
 'use strict';
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('fs');
-const path = require('path');
 const H = require('./harness');
 const { litScene, textureWall, drawAndMeasure } = require('./render-scene');
 
@@ -104,9 +102,8 @@ describe('with every engine module', () => {
 test('without the bloom module the page draws directly and brightness moves to the exposure', async () => {
   const L = await H.launch();
   try {
-    const bloom = H.pageRefs().find((u) => u.endsWith('/UnrealBloomPass.js'));
-    fs.rmSync(path.join(L.cacheDir, H.cacheKey(bloom)));
-    const P = await open(L, { storage: { kw_set: JSON.stringify({ gfx: 3, bright: 1.5 }) } });
+    // The launcher would answer from its built-in copy: the module fails as if that were missing too.
+    const P = await open(L, { fail: /\/UnrealBloomPass\.js$/, storage: { kw_set: JSON.stringify({ gfx: 3, bright: 1.5 }) } });
     try {
       const m = await P.page.evaluate(() => {
         const boot = { ok: POST.ok, filter: R.domElement.style.filter, ex: R.toneMappingExposure };
