@@ -309,4 +309,4 @@ async function shot(page, file) {
   return out;
 }
 
-module.exports = { launch, openPage, closeBrowser, step, errors, shot, seedCache, cacheKey, pageRefs, PORT, ROOT };
+module.exports = { launch, openPage, closeBrowser, step, errors, shot, seedCache, cacheKey, pageRefs, seedInit, PORT, ROOT };

@@ -1,5 +1,5 @@
-// Page-side helpers for the world tests, added to the page as a script: worldCensus builds a night and
-// reports what build() made, and the camera set-ups for screenshots.
+// Page-side helpers for the world tests and benches, added to the page as a script: worldCensus builds a night
+// and reports what build() made, the camera set-ups for screenshots, and a frame's draw calls.
 'use strict';
 
 const censusFn = String.raw`
@@ -92,6 +92,35 @@ function brightness(x0, y0, x1, y1) {
   let sum = 0;
   for (let i = 0; i < px.length; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3;
   return sum / (bw * bh);
+}
+
+// The middle of the map: the floor cell nearest its centre, looking down its longest open line.
+function middleView() {
+  let best = null;
+  for (let y = 1; y < N - 1; y++) {
+    for (let x = 1; x < N - 1; x++) {
+      const d = Math.hypot(x - 10, y - 10);
+      if (!isWall(x, y) && (!best || d < best.d)) best = { x, y, d };
+    }
+  }
+  let run = -1, dir = [1, 0];
+  for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+    let k = 0;
+    while (!isWall(best.x + dx * (k + 1), best.y + dy * (k + 1))) k++;
+    if (k > run) { run = k; dir = [dx, dy]; }
+  }
+  cam.position.set((best.x + 0.5) * S, cam.position.y, (best.y + 0.5) * S);
+  cam.rotation.set(-0.1, Math.atan2(-dir[0], -dir[1]), 0, 'YXZ');
+}
+
+// Draw calls of one frame of the scene, shadow passes included (the post chain's are not).
+function sceneCalls() {
+  R.info.autoReset = false;
+  R.info.reset();
+  R.render(sc, cam);
+  const calls = R.info.render.calls, triangles = R.info.render.triangles;
+  R.info.autoReset = true;
+  return { calls, triangles };
 }
 
 function restoreView(k) {

@@ -389,6 +389,149 @@ function preNets(n) {
   }
 }
 
+// ---- fewer draw calls ------------------------------------------------------------------------
+
+// Still dressing is drawn as one mesh per look and zone of ZONE x ZONE world units, so that the
+// flashlight's frustum still leaves the far zones out; a unit's parts become one mesh per material on
+// each of its joints. What the player sees is the same; the engine is asked for far fewer draws.
+const ZONE = 88;
+const mn = new THREE.Matrix3();
+
+// Everything that sets a material's look and shader; two materials with the same key draw alike.
+function lookKey(m) {
+  const id = (t) => (t ? t.uuid : '');
+  const hex = (c) => (c ? c.getHex() : '');
+  return [m.type, hex(m.color), hex(m.emissive), m.emissiveIntensity, m.roughness, m.metalness, id(m.map),
+    id(m.bumpMap), m.bumpScale, id(m.alphaMap), id(m.normalMap), id(m.emissiveMap), m.transparent, m.opacity,
+    m.side, m.depthWrite, m.depthTest, m.blending, m.alphaTest, m.vertexColors, m.fog, m.toneMapped,
+    m.flatShading, m.wireframe, m.polygonOffset].join();
+}
+
+// One indexed geometry from parts [{ g, at }]: each part's positions moved by its matrix `at`, its normals
+// turned with them; a mirroring matrix reverses the part's triangles so that they keep facing out.
+function joinGeos(parts) {
+  let nv = 0, ni = 0;
+  for (const p of parts) {
+    nv += p.g.attributes.position.count;
+    ni += p.g.index ? p.g.index.count : p.g.attributes.position.count;
+  }
+  const pos = new Float32Array(nv * 3);
+  const nor = new Float32Array(nv * 3);
+  const uv = new Float32Array(nv * 2);
+  const idx = nv > 65535 ? new Uint32Array(ni) : new Uint16Array(ni);
+  let v0 = 0, i0 = 0;
+  for (const { g, at } of parts) {
+    const P = g.attributes.position, Nr = g.attributes.normal, U = g.attributes.uv, I = g.index;
+    const e = at.elements, q = mn.getNormalMatrix(at).elements;
+    // Straight over the arrays: a night joins tens of thousands of vertices while it is built.
+    for (let i = 0; i < P.count; i++) {
+      const x = P.getX(i), y = P.getY(i), z = P.getZ(i), o = (v0 + i) * 3;
+      pos[o] = e[0] * x + e[4] * y + e[8] * z + e[12];
+      pos[o + 1] = e[1] * x + e[5] * y + e[9] * z + e[13];
+      pos[o + 2] = e[2] * x + e[6] * y + e[10] * z + e[14];
+      if (Nr) {
+        const a = Nr.getX(i), b = Nr.getY(i), c = Nr.getZ(i);
+        const nx = q[0] * a + q[3] * b + q[6] * c, ny = q[1] * a + q[4] * b + q[7] * c, nz = q[2] * a + q[5] * b + q[8] * c;
+        const l = Math.hypot(nx, ny, nz) || 1;
+        nor[o] = nx / l;
+        nor[o + 1] = ny / l;
+        nor[o + 2] = nz / l;
+      }
+      if (U) {
+        uv[(v0 + i) * 2] = U.getX(i);
+        uv[(v0 + i) * 2 + 1] = U.getY(i);
+      }
+    }
+    const flip = at.determinant() < 0;
+    const n = I ? I.count : P.count;
+    for (let k = 0; k < n; k += 3) {
+      const a = I ? I.getX(k) : k, b = I ? I.getX(k + 1) : k + 1, c = I ? I.getX(k + 2) : k + 2;
+      idx[i0 + k] = v0 + a;
+      idx[i0 + k + 1] = v0 + (flip ? c : b);
+      idx[i0 + k + 2] = v0 + (flip ? b : c);
+    }
+    v0 += P.count;
+    i0 += n;
+  }
+  const geo = new THREE.BufferGeometry();
+  geo.setAttribute('position', new THREE.BufferAttribute(pos, 3));
+  geo.setAttribute('normal', new THREE.BufferAttribute(nor, 3));
+  geo.setAttribute('uv', new THREE.BufferAttribute(uv, 2));
+  geo.setIndex(new THREE.BufferAttribute(idx, 1));
+  return geo;
+}
+
+// Replaces each bucket of two or more meshes { mat, parent, parts: [{ o, g, at }] } by one mesh on parent.
+function joinBuckets(buckets) {
+  for (const b of buckets.values()) {
+    if (b.parts.length < 2) continue;
+    const first = b.parts[0].o;
+    const m = new THREE.Mesh(joinGeos(b.parts), b.mat);
+    m.castShadow = first.castShadow;
+    m.receiveShadow = first.receiveShadow;
+    m.renderOrder = first.renderOrder;
+    b.parent.add(m);
+    for (const p of b.parts) p.o.parent.remove(p.o);
+  }
+}
+
+function plainMesh(o) {
+  return o.isMesh && !o.isInstancedMesh && !o.isSkinnedMesh && !Array.isArray(o.material) && o.visible;
+}
+
+// Props, furniture, blood, pipes, the office's fittings and the decorations never move once laid. The
+// makers' groups stay in the world, emptied, where they stood. Items, units, webs, the exit, the shutters
+// and anything with a texture of its own (posters, the monitor) keep their meshes.
+function joinStill() {
+  const live = new Set([...items.map((i) => i.m), ...enemies.map((e) => e.g), ...NETS.map((w) => w.m),
+    ...DOORS.map((d) => d.mesh)]);
+  if (exitM) live.add(exitM.parent);
+  const shared = new Set(Object.values(TXC));
+  const own = (m) => [m.map, m.bumpMap].some((t) => t && !shared.has(t));
+  world.updateMatrixWorld(true);
+  const buckets = new Map();
+  for (const root of world.children.slice()) {
+    if (live.has(root) || root.isInstancedMesh) continue;
+    const zone = Math.floor(root.position.x / ZONE) + ',' + Math.floor(root.position.z / ZONE);
+    root.traverse((o) => {
+      if (!plainMesh(o) || o === OFFSCR || own(o.material)) return;
+      const key = lookKey(o.material) + zone + o.castShadow + o.receiveShadow + o.renderOrder;
+      if (!buckets.has(key)) buckets.set(key, { mat: o.material, parent: world, parts: [] });
+      buckets.get(key).parts.push({ o, g: o.geometry, at: o.matrixWorld.clone() });
+    });
+  }
+  joinBuckets(buckets);
+}
+
+// Every object a model's userData names, however deep: animation moves those, so they stay apart.
+function namedParts(v, out) {
+  if (!v || typeof v !== 'object' || out.has(v)) return out;
+  out.add(v);
+  // Only records and lists are read through; a material or a canvas is a leaf.
+  if (Array.isArray(v) || Object.getPrototypeOf(v) === Object.prototype) for (const k in v) namedParts(v[k], out);
+  return out;
+}
+
+// A unit's or an item's meshes become one mesh per material on the nearest joint above them (its group or a
+// part that its userData names, which animation moves); named meshes stay apart.
+function joinJoints(root) {
+  const named = new Set();
+  root.traverse((o) => namedParts(o.userData, named));
+  root.updateMatrixWorld(true);
+  const buckets = new Map();
+  const inv = new Map();
+  root.traverse((o) => {
+    if (!plainMesh(o) || o.children.length || named.has(o)) return;
+    let j = o.parent;
+    while (j !== root && !named.has(j)) j = j.parent;
+    if (!inv.has(j)) inv.set(j, j.matrixWorld.clone().invert());
+    const key = j.uuid + o.material.uuid + o.castShadow + o.receiveShadow + o.renderOrder;
+    if (!buckets.has(key)) buckets.set(key, { mat: o.material, parent: j, parts: [] });
+    buckets.get(key).parts.push({ o, g: o.geometry, at: inv.get(j).clone().multiply(o.matrixWorld) });
+  });
+  joinBuckets(buckets);
+}
+
 // ---- the player ------------------------------------------------------------------------------
 
 function startPlayer() {
@@ -444,6 +587,8 @@ function build() {
   }
   // Units and their companions: the roster is made here.
   buildRoster();
+  for (const o of [...enemies.map((e) => e.g), ...items.map((i) => i.m)]) joinJoints(o);
+  joinStill();
   startPlayer();
   resetNight();
   gfxLights();

@@ -1,0 +1,106 @@
+// Draw calls: still dressing and the units' and items' parts are joined into few meshes. Each night, from the
+// same random layout, is built with and without the joining; both must look the same, and the joined one must
+// draw its start and a view from the middle of the map in at most 300 draw calls (shadow passes included).
+// Night 6's middle view holds all six units at once, whose moving parts stay apart: it is reported, not
+// bounded. The side-by-side pictures (before | after, start above middle) go to docs/draws-n*.png.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const H = require('./harness');
+const { censusFn } = require('./world-scene');
+
+const MAX_CALLS = 300;
+
+// In the page, with Math.random freshly seeded: builds night n with or without the joining, and reports the
+// draw calls of the start view and of the middle view, with their pixels.
+function night(join) {
+  window.__joins = window.__joins || { still: joinStill, joints: joinJoints };
+  joinStill = join ? __joins.still : () => {};
+  joinJoints = join ? __joins.joints : () => {};
+  build();
+  joinStill = __joins.still;
+  joinJoints = __joins.joints;
+  worldOnly();
+
+  const gl = R.getContext();
+  const view = () => {
+    const { calls } = sceneCalls();
+    renderFrame(sc, cam);
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+    const px = new Uint8Array(w * h * 4);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    return { calls, w, h, px: Array.from(px) };
+  };
+  const start = view();
+  middleView();
+  const mid = view();
+  return { start, mid };
+}
+
+// Share of pixels whose colour moved by more than 24 levels in any channel, and the mean change.
+function diff(a, b) {
+  let moved = 0, sum = 0;
+  for (let i = 0; i < a.px.length; i += 4) {
+    let m = 0;
+    for (let c = 0; c < 3; c++) {
+      const d = Math.abs(a.px[i + c] - b.px[i + c]);
+      sum += d;
+      m = Math.max(m, d);
+    }
+    if (m > 24) moved++;
+  }
+  const n = a.px.length / 4;
+  return { moved: moved / n, mean: sum / (3 * n) };
+}
+
+// Before | after, one row per view, as a PNG through a page canvas.
+async function sideBySide(P, file, rows) {
+  const pg = await P.context.newPage();
+  const png = await pg.evaluate((rows) => {
+    const { w, h } = rows[0][0];
+    const c = document.createElement('canvas');
+    c.width = 2 * w + 8;
+    c.height = rows.length * (h + 8) - 8;
+    const x = c.getContext('2d');
+    x.fillStyle = '#222';
+    x.fillRect(0, 0, c.width, c.height);
+    rows.forEach((pair, r) => pair.forEach((v, k) => {
+      const img = x.createImageData(w, h);
+      for (let y = 0; y < h; y++) img.data.set(v.px.slice((h - 1 - y) * w * 4, (h - y) * w * 4), y * w * 4);
+      x.putImageData(img, k * (w + 8), r * (h + 8));
+    }));
+    return c.toDataURL('image/png').split(',')[1];
+  }, rows);
+  require('fs').writeFileSync(require('path').join(H.ROOT, file), Buffer.from(png, 'base64'));
+  await pg.close();
+}
+
+test('every night looks the same with its parts joined, and draws its start in at most 300 calls', async () => {
+  const L = await H.launch();
+  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  try {
+    await P.page.addScriptTag({ content: censusFn });
+    for (const n of [1, 2, 3, 4, 5, 6]) {
+      const build = async (join) => {
+        await P.page.evaluate(`(${H.seedInit})(${1000 + n}); level = ${n};`);
+        return P.page.evaluate(night, join);
+      };
+      const before = await build(false);
+      const after = await build(true);
+      await sideBySide(P, `docs/draws-n${n}.png`, [[before.start, after.start], [before.mid, after.mid]]);
+      for (const v of ['start', 'mid']) {
+        const d = diff(before[v], after[v]);
+        console.log(`night ${n} ${v}: ${before[v].calls} -> ${after[v].calls} draw calls; ` +
+          `${(100 * d.moved).toFixed(3)} % of pixels moved, mean change ${d.mean.toFixed(3)}`);
+        if (n !== 6 || v === 'start') assert.ok(after[v].calls <= MAX_CALLS, `night ${n} ${v}: ${after[v].calls} draw calls`);
+        assert.ok(after[v].calls < before[v].calls, `night ${n} ${v}: joining saved nothing`);
+        assert.ok(d.moved < 0.005 && d.mean < 1, `night ${n} ${v} looks different once joined: ` +
+          `${(100 * d.moved).toFixed(3)} % of pixels moved, mean change ${d.mean.toFixed(3)}`);
+      }
+    }
+    assert.equal(await H.errors(P.page), '');
+  } finally {
+    await P.close();
+    await L.stop();
+  }
+});
