@@ -391,10 +391,10 @@ function preNets(n) {
 
 // ---- fewer draw calls ------------------------------------------------------------------------
 
-// Still dressing is drawn as one mesh per look and zone of ZONE x ZONE world units, so that the
-// flashlight's frustum still leaves the far zones out; a unit's parts become one mesh per material on
-// each of its joints. What the player sees is the same; the engine is asked for far fewer draws.
-const ZONE = 88;
+// Still dressing is drawn as one mesh per look over the whole night (splitting it by area to let the
+// frustum leave far parts out cost more in draws than it saved in triangles); a unit's or an item's parts
+// become one mesh per material on each joint that moves. What the player sees is the same; the engine is
+// asked for far fewer draws.
 const mn = new THREE.Matrix3();
 
 // Everything that sets a material's look and shader; two materials with the same key draw alike.
@@ -492,10 +492,9 @@ function joinStill() {
   const buckets = new Map();
   for (const root of world.children.slice()) {
     if (live.has(root) || root.isInstancedMesh) continue;
-    const zone = Math.floor(root.position.x / ZONE) + ',' + Math.floor(root.position.z / ZONE);
     root.traverse((o) => {
       if (!plainMesh(o) || o === OFFSCR || own(o.material)) return;
-      const key = lookKey(o.material) + zone + o.castShadow + o.receiveShadow + o.renderOrder;
+      const key = lookKey(o.material) + o.castShadow + o.receiveShadow + o.renderOrder;
       if (!buckets.has(key)) buckets.set(key, { mat: o.material, parent: world, parts: [] });
       buckets.get(key).parts.push({ o, g: o.geometry, at: o.matrixWorld.clone() });
     });
