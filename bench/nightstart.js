@@ -1,0 +1,63 @@
+#!/usr/bin/env node
+// Night-start bench: from the click that starts a night to its first drawn frame, for every night, at 640x360 on
+// the software rasteriser: "Continue — Night n" in the main menu for nights 2 to 6 (night 1 has no Continue; it
+// starts from its card in Select Night). Each night is started from a fresh page whose saved game is on that
+// night, three times; the median is reported.
+'use strict';
+const H = require('../tests/e2e/harness');
+const { pct } = require('./common');
+
+const ROUNDS = 3;
+
+// Runs in the page before its scripts: notes the first frame drawn while a night is in play.
+function playFrameProbe() {
+  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    const draw = C.prototype.drawElements;
+    C.prototype.drawElements = function () {
+      if (window.__kwClick !== undefined && window.__kwPlayFrame === undefined && typeof state !== 'undefined' &&
+          state === 'play') window.__kwPlayFrame = performance.now();
+      return draw.apply(this, arguments);
+    };
+  }
+}
+
+async function startOnce(L, n) {
+  const P = await H.openPage(L, { init: [playFrameProbe], storage: { kw: String(n), kw_max: String(n), kw_j6: '2' } });
+  try {
+    const { page } = P;
+    await page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { timeout: 300000 });
+    if (n === 1) await page.click('#scr [data-a="nights"]');
+    const button = page.locator(n === 1 ? '#scr [data-a="pick"][data-n="1"]' : '#scr [data-a="cont"]');
+    await button.waitFor();
+    // The click's own time, taken in the page as the click arrives.
+    await page.evaluate(() => addEventListener('pointerdown', () => { window.__kwClick = performance.now(); },
+      { capture: true, once: true }));
+    await button.click();
+    await page.waitForFunction(() => window.__kwPlayFrame !== undefined, null, { timeout: 300000, polling: 50 });
+    const ms = await page.evaluate(() => window.__kwPlayFrame - window.__kwClick);
+    const err = await H.errors(page);
+    if (err) throw new Error(`night ${n}: page error: ${err}`);
+    return ms;
+  } finally {
+    await P.close();
+  }
+}
+
+(async () => {
+  const L = await H.launch();
+  try {
+    console.log('night start: the click that starts a night to its first drawn frame (640x360, software WebGL), ' +
+      `median of ${ROUNDS}`);
+    for (const n of [1, 2, 3, 4, 5, 6]) {
+      const t = [];
+      for (let i = 0; i < ROUNDS; i++) t.push(await startOnce(L, n));
+      t.sort((a, b) => a - b);
+      console.log(`night ${n}: ${pct(t, 0.5).toFixed(0)} ms (all: ${t.map((v) => v.toFixed(0)).join(', ')})`);
+    }
+  } finally {
+    await L.stop();
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exitCode = 1;
+});
