@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Units bench: the time of the per-unit pass (updUnits) with each hunting night's fullest roster (loop 3),
 // and the whole frame of night 6 (the night update with all six units, then drawing) at each graphics
-// tier, in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the
+// tier, built as before the draw-call joining and as now, in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the
 // player stands at the night's start, so that no kill ends a run.
 'use strict';
 const { pct, framesFn, runBench } = require('./common');
@@ -35,12 +35,17 @@ runBench({ viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6
   await page.addScriptTag({ content: framesFn });
   const tiers = [];
   for (const t of [0, 1, 2, 3]) {
-    // Night 6 at loop 1: the night update with all six units, then drawing.
-    tiers.push({ t, ...(await page.evaluate(([t, f, w]) => benchFrames(t, f, w, () => {
-      cyc = 1;
-      level = 6;
-      build();
-    }, () => update(1 / 60)), [t, FRAMES, WARM])) });
+    for (const join of [false, true]) {
+      // Night 6 at loop 1: the night update with all six units, then drawing; "before" builds it unjoined.
+      tiers.push({ t, join, ...(await page.evaluate(([t, f, w, join]) => benchFrames(t, f, w, () => {
+        const keep = [joinStill, joinJoints];
+        if (!join) joinStill = joinJoints = () => {};
+        cyc = 1;
+        level = 6;
+        build();
+        [joinStill, joinJoints] = keep;
+      }, () => update(1 / 60)), [t, FRAMES, WARM, join])) });
+    }
   }
   console.log('Units bench, 640x360, Chromium on the software rasteriser');
   console.log('per-unit pass (updUnits), loop 3 rosters, µs per pass');
@@ -50,10 +55,11 @@ runBench({ viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6
     console.log(`${String(r.night).padEnd(7)}${String(r.units).padEnd(7)}${pct(s, 0.5).toFixed(1).padStart(6)}${pct(s, 0.95).toFixed(1).padStart(7)}`);
   }
   console.log('');
-  console.log('night 6 frame (update + draw), ms');
-  console.log('tier  label   median  p95');
+  console.log('night 6 frame (update + draw), ms, before and after the draw-call joining');
+  console.log('tier  label          median  p95');
   for (const r of tiers) {
     const s = r.times.sort((a, b) => a - b);
-    console.log(`${String(r.t).padEnd(6)}${r.label.padEnd(8)}${pct(s, 0.5).toFixed(2).padStart(6)}${pct(s, 0.95).toFixed(2).padStart(7)}`);
+    console.log(`${String(r.t).padEnd(6)}${(r.label + (r.join ? ' after' : ' before')).padEnd(15)}` +
+      `${pct(s, 0.5).toFixed(2).padStart(6)}${pct(s, 0.95).toFixed(2).padStart(7)}`);
   }
 });
