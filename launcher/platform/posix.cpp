@@ -151,6 +151,9 @@ std::optional<Process> start(const fs::path& exe, const std::vector<std::string>
     posix_spawn_file_actions_init(&fa);
     for (int fd = 0; fd <= 2; ++fd)
         posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    // Nothing else of ours goes along: a browser that kept the listening socket would hold the port, the
+    // single-instance lock, after the launcher ended, and the next start would find it taken.
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     std::vector<char*> argv;
     std::string arg0 = exe.string();
     argv.push_back(arg0.data());

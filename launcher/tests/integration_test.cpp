@@ -522,6 +522,25 @@ TEST_F(Alone, UnfinishedCacheWritesAreRemovedAtStart) {
     EXPECT_EQ(get("/cdn/cdn.jsdelivr.net/npm/kept.js").body(), "kept();");
 }
 
+// A browser outlives the launcher (a window left open after the heartbeats stopped): it must not hold
+// the port, the single-instance lock, or the next start would take it for a running launcher.
+TEST_F(Alone, ABrowserThatOutlivesTheLauncherDoesNotHoldThePort) {
+    const fs::path pidFile = home / "browser.pid";
+    const fs::path slow = home / "slow-browser";
+    std::ofstream(slow) << "#!/bin/sh\necho $$ > \"" << pidFile.string() << ".tmp\"\nmv \"" << pidFile.string()
+                        << ".tmp\" \"" << pidFile.string() << "\"\nexec sleep 60\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    {
+        Launcher l(home, {{"BROWSER", slow.string()}}, kProduct);
+        ASSERT_TRUE(l.waitForPort());
+        for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(fs::exists(pidFile)) << "the browser was not started";
+    }
+    const pid_t browserPid = std::stoi(slurp(pidFile));
+    EXPECT_FALSE(portAnswers()) << "the browser kept the launcher's listening socket";
+    ::kill(browserPid, SIGKILL);
+}
+
 // Idle connections from any local program, more than the launcher may hold under a low file limit
 // and under the usual one: the heartbeat is still answered, well inside the page's 4 s rhythm.
 TEST_F(Alone, TheHeartbeatIsAnsweredPast1500IdleConnections) {
