@@ -94,13 +94,14 @@ function brightness(x0, y0, x1, y1) {
   return sum / (bw * bh);
 }
 
-// The middle of the map: the floor cell nearest its centre, looking down its longest open line.
+// The middle of the map: the floor cell nearest its centre, looking down its longest open line (not the centre
+// cell itself, where night 6's work table stands).
 function middleView() {
   let best = null;
   for (let y = 1; y < N - 1; y++) {
     for (let x = 1; x < N - 1; x++) {
       const d = Math.hypot(x - 10, y - 10);
-      if (!isWall(x, y) && (!best || d < best.d)) best = { x, y, d };
+      if (d >= 1 && !isWall(x, y) && (!best || d < best.d)) best = { x, y, d };
     }
   }
   let run = -1, dir = [1, 0];
