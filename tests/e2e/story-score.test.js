@@ -25,7 +25,9 @@ let page;
 
 test.before(async () => {
   L = await H.launch();
-  P = await H.openPage(L, { manualClock: true });
+  // Every timer held still: the menu music's own intervals would otherwise play into a render, whose context
+  // stands in for the page's while it runs.
+  P = await H.openPage(L, { fakeTimers: true });
   page = P.page;
   await page.evaluate(() => initAudio());
   assert.equal(await H.errors(page), '');
