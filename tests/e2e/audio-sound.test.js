@@ -19,6 +19,12 @@ test.before(async () => {
   // the live context, as a screen action would make it; the renders below borrow the graph from it
   await page.evaluate(() => initAudio());
   await page.waitForTimeout(500);
+  // The menu music's own timers would play into whichever render is running when they fire (its context
+  // stands in for the page's then): they stop here, as no menu plays in these tests.
+  await page.evaluate(() => {
+    clearInterval(mmWait);
+    clearInterval(mmTick);
+  });
   assert.equal(await H.errors(page), '');
 });
 
