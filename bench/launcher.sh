@@ -23,14 +23,7 @@ trap cleanup EXIT
 exec 9>/tmp/karrowen-port.lock
 flock 9
 
-# The relay's cache, seeded with the engine build the page loads first.
-CDN_PATH=/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js
-RESOURCE=node_modules/three/build/three.min.js
-[ -f "$RESOURCE" ] || { RESOURCE=$work/blob; head -c 603445 /dev/urandom >"$RESOURCE"; }
-key=$(printf '%s' "https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js" | sha1sum | cut -c1-40)
-mkdir -p "$work/cache/Karrowen/cache"
-cp "$RESOURCE" "$work/cache/Karrowen/cache/$key"
-printf '#!/bin/sh\nexit 0\n' >"$work/browser" && chmod +x "$work/browser"
+. bench/seed.sh
 
 rss() { awk '/VmRSS/ {printf "%.1f MB", $2/1024}' "/proc/$1/status"; }
 

@@ -24,13 +24,7 @@ trap cleanup EXIT
 exec 9>"$LOCK"
 flock 9
 
-CDN_PATH=/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js
-RESOURCE=node_modules/three/build/three.min.js
-[ -f "$RESOURCE" ] || { RESOURCE=$work/blob; head -c 603445 /dev/urandom >"$RESOURCE"; }
-key=$(printf '%s' "https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js" | sha1sum | cut -c1-40)
-mkdir -p "$work/cache/Karrowen/cache"
-cp "$RESOURCE" "$work/cache/Karrowen/cache/$key"
-printf '#!/bin/sh\nexit 0\n' >"$work/browser" && chmod +x "$work/browser"
+. bench/seed.sh
 
 XDG_CACHE_HOME=$work/cache BROWSER=$work/browser "$BIN" &
 lpid=$!

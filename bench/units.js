@@ -5,6 +5,7 @@
 // player stands at the night's start, so that no kill ends a run.
 'use strict';
 const { pct, framesFn, runBench } = require('./common');
+const { censusFn } = require('../tests/e2e/world-scene');
 
 const PASSES = 2000;  // per-unit passes per night, timed in batches of BATCH (the page clock is coarse)
 const BATCH = 20;
@@ -33,17 +34,16 @@ function passTimes([passes, batch]) {
 runBench({ viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6', kw_j6: '2' } }, async (page) => {
   const nights = await page.evaluate(passTimes, [PASSES, BATCH]);
   await page.addScriptTag({ content: framesFn });
+  await page.addScriptTag({ content: censusFn });
   const tiers = [];
   for (const t of [0, 1, 2, 3]) {
     for (const join of [false, true]) {
       // Night 6 at loop 1: the night update with all six units, then drawing; "before" builds it unjoined.
       tiers.push({ t, join, ...(await page.evaluate(([t, f, w, join]) => benchFrames(t, f, w, () => {
-        const keep = [joinStill, joinJoints];
-        if (!join) joinStill = joinJoints = () => {};
         cyc = 1;
         level = 6;
-        build();
-        [joinStill, joinJoints] = keep;
+        if (join) build();
+        else buildUnjoined();
       }, () => update(1 / 60)), [t, FRAMES, WARM, join])) });
     }
   }

@@ -14,12 +14,8 @@ const MAX_CALLS = 300;
 // In the page, with Math.random freshly seeded: builds night n with or without the joining, and reports the
 // draw calls of the start view and of the middle view, with their pixels.
 function night(join) {
-  window.__joins = window.__joins || { still: joinStill, joints: joinJoints };
-  joinStill = join ? __joins.still : () => {};
-  joinJoints = join ? __joins.joints : () => {};
-  build();
-  joinStill = __joins.still;
-  joinJoints = __joins.joints;
+  if (join) build();
+  else buildUnjoined();
   worldOnly();
 
   const gl = R.getContext();

@@ -1,5 +1,6 @@
 // Page-side helpers for the world tests and benches, added to the page as a script: worldCensus builds a night
-// and reports what build() made, the camera set-ups for screenshots, and a frame's draw calls.
+// and reports what build() made, the camera set-ups for screenshots, a frame's draw calls, and build() as it was
+// before the draw-call joining.
 'use strict';
 
 const censusFn = String.raw`
@@ -122,6 +123,17 @@ function sceneCalls() {
   const calls = R.info.render.calls, triangles = R.info.render.triangles;
   R.info.autoReset = true;
   return { calls, triangles };
+}
+
+// build() as it was before still dressing and the units' and items' parts were joined into few meshes.
+function buildUnjoined() {
+  const keep = [joinStill, joinJoints];
+  joinStill = joinJoints = () => {};
+  try {
+    build();
+  } finally {
+    [joinStill, joinJoints] = keep;
+  }
 }
 
 function restoreView(k) {
