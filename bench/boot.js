@@ -15,13 +15,17 @@ const chromiumArgs = ['--no-sandbox', '--use-angle=swiftshader', '--ignore-gpu-b
   '--disable-background-networking', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   '--no-first-run', '--disable-extensions'];
 
-// Runs before the page: notes when the page's first draw call reaches WebGL.
+// Runs before the page: notes when the page's first draw call reaches WebGL, and when the frame it
+// starts is done (the next animation frame: every program of the first frame compiled and drawn).
 function firstDrawProbe() {
   for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
     for (const name of ['drawElements', 'drawArrays']) {
       const f = C.prototype[name];
       C.prototype[name] = function () {
-        if (window.__kwFirstDraw === undefined) window.__kwFirstDraw = performance.now();
+        if (window.__kwFirstDraw === undefined) {
+          window.__kwFirstDraw = performance.now();
+          requestAnimationFrame(() => { window.__kwFrameDone = performance.now(); });
+        }
         return f.apply(this, arguments);
       };
     }
@@ -87,11 +91,11 @@ async function firstDraw(browser, url, storage, profile) {
       await cdp.send('Profiler.start');
     }
     await page.goto(url, { waitUntil: 'commit', timeout: 300000 });
-    await page.waitForFunction(() => window.__kwFirstDraw !== undefined, null, { timeout: 300000, polling: 50 });
+    await page.waitForFunction(() => window.__kwFrameDone !== undefined, null, { timeout: 300000, polling: 50 });
     const out = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
       const res = performance.getEntriesByType('resource').map((r) => ({ name: r.name, end: r.responseEnd }));
-      return { first: window.__kwFirstDraw, html: nav.responseEnd, size: nav.transferSize || nav.encodedBodySize, res };
+      return { first: window.__kwFirstDraw, done: window.__kwFrameDone, html: nav.responseEnd, size: nav.transferSize || nav.encodedBodySize, res };
     });
     if (cdp) out.profile = (await cdp.send('Profiler.stop')).profile;
     if (errs.length) throw new Error(`page error: ${errs.join('; ')}`);
@@ -132,18 +136,21 @@ function byFunction(profile) {
     const game = [], floor = [];
     const storage = { kw: '3', kw_max: '3', kw_nc: '1' };
     for (let i = 0; i < ROUNDS; i++) {
-      floor.push((await firstDraw(browser, FLOOR_URL, {})).first);
-      game.push((await firstDraw(browser, L.url, storage)).first);
+      floor.push(await firstDraw(browser, FLOOR_URL, {}));
+      game.push(await firstDraw(browser, L.url, storage));
     }
-    const g = pct(game.sort((a, b) => a - b), 0.5), f = pct(floor.sort((a, b) => a - b), 0.5);
     console.log('Boot bench, 640x360, Chromium on the software rasteriser, median of ' + ROUNDS);
-    console.log(`navigation to the menu's first drawn frame: ${g.toFixed(0)} ms (all: ${game.map((v) => v.toFixed(0))})`);
-    console.log(`floor page (three.js r128, spot light, one material, bloom): ${f.toFixed(0)} ms (all: ${floor.map((v) => v.toFixed(0))})`);
-    console.log(`ratio: ${(g / f).toFixed(2)}`);
+    for (const [what, key] of [['first draw call', 'first'], ['first frame done', 'done']]) {
+      const gs = game.map((r) => r[key]).sort((a, b) => a - b), fs = floor.map((r) => r[key]).sort((a, b) => a - b);
+      const g = pct(gs, 0.5), f = pct(fs, 0.5);
+      console.log(`navigation to the menu's ${what}: ${g.toFixed(0)} ms (all: ${gs.map((v) => v.toFixed(0))}); ` +
+        `floor page (three.js r128, spot light, one material, bloom): ${f.toFixed(0)} ms (all: ${fs.map((v) => v.toFixed(0))}); ` +
+        `ratio ${(g / f).toFixed(2)}`);
+    }
     const p = await firstDraw(browser, L.url, storage, true);
     console.log('');
     console.log(`one profiled boot: page ${(p.size / 1024).toFixed(0)} KiB, received at ${p.html.toFixed(0)} ms, ` +
-      `first draw at ${p.first.toFixed(0)} ms`);
+      `first draw at ${p.first.toFixed(0)} ms, first frame done at ${p.done.toFixed(0)} ms`);
     for (const r of p.res) console.log(`  ${r.end.toFixed(0).padStart(6)} ms  ${r.name.replace(L.url, '/').slice(0, 90)}`);
     console.log('time by function (inclusive ms, top 25)');
     for (const [k, ms] of byFunction(p.profile).slice(0, 25)) console.log(`${ms.toFixed(0).padStart(7)}  ${k}`);

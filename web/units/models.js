@@ -675,7 +675,7 @@ function buildUnit07() {
 // The boy's painted face: warm skin, one eye brown and one amber with a halo, a stitched seam.
 function u07Face() {
   const c = cv(256, 256);
-  const x = c.getContext('2d');
+  const x = pen(c);
   let gr = x.createLinearGradient(0, 0, 256, 40);
   gr.addColorStop(0, '#e0c9b3');
   gr.addColorStop(0.55, '#c4a08a');

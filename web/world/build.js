@@ -322,9 +322,8 @@ function mkExit() {
 
 // Twelve spokes and six uneven rings, painted on a canvas of its own.
 function mkNetMesh() {
-  const c = document.createElement('canvas');
-  c.width = c.height = 256;
-  const x = c.getContext('2d');
+  const c = cv(256, 256);
+  const x = pen(c);
   x.strokeStyle = 'rgba(215,215,205,.9)';
   x.lineWidth = 2;
   x.translate(128, 128);

@@ -49,7 +49,7 @@ function mkCam(d) {
 // A paper poster: faint dirt, a dark frame, a title and a few lines of text.
 function posterTex(bg, fg, title, lines) {
   const c = cv(256, 340);
-  const x = c.getContext('2d');
+  const x = pen(c);
   x.fillStyle = bg;
   x.fillRect(0, 0, 256, 340);
   for (let i = 0; i < 300; i++) {
@@ -71,7 +71,7 @@ function posterTex(bg, fg, title, lines) {
 // The camera monitor's idle picture: a green grid, the first camera's label and the power.
 function monitorTex() {
   const c = cv(320, 200);
-  const x = c.getContext('2d');
+  const x = pen(c);
   x.fillStyle = '#0a140d';
   x.fillRect(0, 0, 320, 200);
   x.fillStyle = 'rgba(120,220,150,.25)';

@@ -10,6 +10,12 @@ function cv(w, h) {
   return c;
 }
 
+// Painted once and uploaded once, a texture's canvas lives in main memory: an accelerated canvas would queue
+// its raster work on the GPU ahead of the 3D engine's first calls and hold up the first frame.
+function pen(c) {
+  return c.getContext('2d', { willReadFrequently: true });
+}
+
 function tex(c, rx, ry) {
   const t = new THREE.CanvasTexture(c);
   t.wrapS = t.wrapT = THREE.RepeatWrapping;
@@ -23,7 +29,7 @@ function tex(c, rx, ry) {
 function cached(key, w, h, paint, rx, ry) {
   if (TXC[key]) return TXC[key];
   const c = cv(w, h);
-  paint(c.getContext('2d'), w, h);
+  paint(pen(c), w, h);
   return (TXC[key] = tex(c, rx, ry));
 }
 
