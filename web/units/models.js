@@ -674,8 +674,7 @@ function buildUnit07() {
 
 // The boy's painted face: warm skin, one eye brown and one amber with a halo, a stitched seam.
 function u07Face() {
-  const c = cv(256, 256);
-  const x = pen(c);
+  const x = pen(256, 256);
   let gr = x.createLinearGradient(0, 0, 256, 40);
   gr.addColorStop(0, '#e0c9b3');
   gr.addColorStop(0.55, '#c4a08a');
@@ -766,5 +765,5 @@ function u07Face() {
     x.fillStyle = 'rgba(0,0,0,' + rr(0, 0.16) + ')';
     x.fillRect(rr(40, 220), rr(170, 250), 1.4, 1.4);
   }
-  return tex(c);
+  return tex(x.canvas);
 }

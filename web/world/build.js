@@ -322,8 +322,7 @@ function mkExit() {
 
 // Twelve spokes and six uneven rings, painted on a canvas of its own.
 function mkNetMesh() {
-  const c = cv(256, 256);
-  const x = pen(c);
+  const x = pen(256, 256);
   x.strokeStyle = 'rgba(215,215,205,.9)';
   x.lineWidth = 2;
   x.translate(128, 128);
@@ -345,7 +344,7 @@ function mkNetMesh() {
     x.stroke();
   }
   const mat = new THREE.MeshBasicMaterial({
-    map: new THREE.CanvasTexture(c), transparent: true, opacity: 0.8, side: THREE.DoubleSide, depthWrite: false,
+    map: new THREE.CanvasTexture(x.canvas), transparent: true, opacity: 0.8, side: THREE.DoubleSide, depthWrite: false,
   });
   const m = new THREE.Mesh(new THREE.CircleGeometry(1.25, 24), mat);
   m.rotation.x = -Math.PI / 2;

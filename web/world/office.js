@@ -48,8 +48,7 @@ function mkCam(d) {
 
 // A paper poster: faint dirt, a dark frame, a title and a few lines of text.
 function posterTex(bg, fg, title, lines) {
-  const c = cv(256, 340);
-  const x = pen(c);
+  const x = pen(256, 340);
   x.fillStyle = bg;
   x.fillRect(0, 0, 256, 340);
   for (let i = 0; i < 300; i++) {
@@ -65,13 +64,12 @@ function posterTex(bg, fg, title, lines) {
   x.fillText(title, 128, 50);
   x.font = '19px Georgia';
   lines.forEach((s, i) => x.fillText(s, 128, 100 + 40 * i));
-  return new THREE.CanvasTexture(c);
+  return new THREE.CanvasTexture(x.canvas);
 }
 
 // The camera monitor's idle picture: a green grid, the first camera's label and the power.
 function monitorTex() {
-  const c = cv(320, 200);
-  const x = pen(c);
+  const x = pen(320, 200);
   x.fillStyle = '#0a140d';
   x.fillRect(0, 0, 320, 200);
   x.fillStyle = 'rgba(120,220,150,.25)';
@@ -85,7 +83,7 @@ function monitorTex() {
     x.fillStyle = 'rgba(160,255,190,' + rr(0, 0.12) + ')';
     x.fillRect(rnd(320), rnd(200), rnd(20) + 2, 1);
   }
-  return new THREE.CanvasTexture(c);
+  return new THREE.CanvasTexture(x.canvas);
 }
 
 // ---- the office ----------------------------------------------------------------------------

@@ -3,16 +3,13 @@
 
 const TXC = {};
 
-function cv(w, h) {
+// A new w x h canvas's 2D context (its canvas is x.canvas). Painted once and uploaded once, a texture's canvas
+// lives in main memory: an accelerated canvas would queue its raster work on the GPU ahead of the 3D engine's
+// first calls and hold up the first frame.
+function pen(w, h) {
   const c = document.createElement('canvas');
   c.width = w;
   c.height = h;
-  return c;
-}
-
-// Painted once and uploaded once, a texture's canvas lives in main memory: an accelerated canvas would queue
-// its raster work on the GPU ahead of the 3D engine's first calls and hold up the first frame.
-function pen(c) {
   return c.getContext('2d', { willReadFrequently: true });
 }
 
@@ -28,9 +25,9 @@ function tex(c, rx, ry) {
 // Looks the key up, else paints once with paint(ctx, canvas) and keeps the result.
 function cached(key, w, h, paint, rx, ry) {
   if (TXC[key]) return TXC[key];
-  const c = cv(w, h);
-  paint(pen(c), w, h);
-  return (TXC[key] = tex(c, rx, ry));
+  const x = pen(w, h);
+  paint(x, w, h);
+  return (TXC[key] = tex(x.canvas, rx, ry));
 }
 
 // ---- Paint layers. Colours given as 'r,g,b' take their alpha per spot.
