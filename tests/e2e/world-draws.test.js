@@ -3,6 +3,8 @@
 // draw its start and a view from the middle of the map in at most 300 draw calls (shadow passes included).
 // Night 6's middle view holds all six units at once, whose moving parts stay apart: it is reported, not
 // bounded. The side-by-side pictures (before | after, start above middle) go to docs/draws-n*.png.
+// Units and figures that walls hide from the eye and the flashlight are left out of a frame; from many
+// places on every night (and every camera of night 2), leaving them out changes no pixel.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -94,6 +96,70 @@ test('every night looks the same with its parts joined, and draws its start in a
           `${(100 * d.moved).toFixed(3)} % of pixels moved, mean change ${d.mean.toFixed(3)}`);
       }
     }
+    assert.equal(await H.errors(P.page), '');
+  } finally {
+    await P.close();
+    await L.stop();
+  }
+});
+
+// In the page, with Math.random freshly seeded: night n from its start, its middle, `spots` random floor
+// cells looking a random way and, on night 2, every camera. Each view is drawn as the game draws it and again
+// with nothing left out; returns what was left out and how many pixels differ.
+function hiddenViews(spots) {
+  build();
+  worldOnly();
+  const gl = R.getContext();
+  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+  const pixels = (draw) => {
+    draw(sc, cam);
+    const px = new Uint8Array(w * h * 4);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    return px;
+  };
+  const post = SET.post;
+  SET.post = false;
+  const views = [() => {}, middleView];
+  for (let i = 0; i < spots; i++) {
+    views.push(() => {
+      let [x, y] = rndCell();
+      while (isWall(x, y)) [x, y] = rndCell();
+      cam.position.set((x + rr(0.2, 0.8)) * S, 1.6, (y + rr(0.2, 0.8)) * S);
+      cam.rotation.set(rr(-0.3, 0.3), rr(-Math.PI, Math.PI), 0, 'YXZ');
+    });
+  }
+  CAMS.forEach((c) => views.push(() => {
+    cam.position.set(c.x, c.y, c.z);
+    cam.rotation.set(c.pitch, c.yaw, 0, 'YXZ');
+  }));
+  const out = [];
+  for (const place of views) {
+    place();
+    const parts = hideUnseen(cam);
+    for (const o of parts) o.visible = true;
+    const a = pixels(renderFrame), b = pixels(drawFrame);
+    let differ = 0;
+    for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) differ++;
+    out.push({ hidden: parts.length, differ });
+  }
+  SET.post = post;
+  return out;
+}
+
+test('parts that walls hide are left out of a frame without changing a pixel', async () => {
+  const L = await H.launch();
+  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  try {
+    await P.page.addScriptTag({ content: censusFn });
+    let hidden = 0;
+    for (const n of [1, 2, 3, 4, 5, 6]) {
+      await P.page.evaluate(`(${H.seedInit})(${2000 + n}); level = ${n};`);
+      const views = await P.page.evaluate(hiddenViews, 8);
+      views.forEach((v, i) => assert.equal(v.differ, 0, `night ${n} view ${i}: ${v.hidden} parts left out, ${v.differ} pixels differ`));
+      hidden += views.reduce((a, v) => a + v.hidden, 0);
+      console.log(`night ${n}: parts left out per view ${views.map((v) => v.hidden).join(' ')}`);
+    }
+    assert.ok(hidden > 0, 'nothing was ever left out');
     assert.equal(await H.errors(P.page), '');
   } finally {
     await P.close();

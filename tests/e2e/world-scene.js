@@ -115,13 +115,16 @@ function middleView() {
   cam.rotation.set(-0.1, Math.atan2(-dir[0], -dir[1]), 0, 'YXZ');
 }
 
-// Draw calls of one frame of the scene, shadow passes included (the post chain's are not).
+// Draw calls of one frame of the scene as the game draws it, shadow passes included (the post chain's are not).
 function sceneCalls() {
+  const post = SET.post;
+  SET.post = false;
   R.info.autoReset = false;
   R.info.reset();
-  R.render(sc, cam);
+  renderFrame(sc, cam);
   const calls = R.info.render.calls, triangles = R.info.render.triangles;
   R.info.autoReset = true;
+  SET.post = post;
   return { calls, triangles };
 }
 

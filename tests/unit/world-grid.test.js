@@ -52,6 +52,27 @@ test('line of sight is blocked by walls between the points, never at 1.2 or less
   for (const [[ax, az], [bx, bz], want, why] of cases) assert.equal(ctx.los(ax, az, bx, bz), want, why);
 });
 
+test('a box is hidden only when walls nearer than it cover all of it, seen from a point', () => {
+  const ctx = loadWorld();
+  const cases = [
+    // [interior walls, viewer, box [x0, z0, x1, z1], hidden, why]; cell (5, 5) spans x 20..24, z 20..24
+    [[[5, 5]], [10, 22], [26, 21, 27, 23], true, 'straight behind one wall'],
+    [[[5, 5]], [10, 22], [24.5, 21, 25, 23], true, 'just past the wall\'s farthest corner'],
+    [[[5, 5]], [10, 22], [23, 21, 25, 23], false, 'reaching into the wall cell'],
+    [[[5, 5]], [10, 22], [26, 17, 27, 19], false, 'partly beside the wall'],
+    [[[5, 5]], [10, 22], [14, 21, 15, 23], false, 'in front of the wall'],
+    [[[5, 5]], [30, 22], [14, 21, 15, 23], true, 'the same box seen from the other side'],
+    [[[5, 5]], [16, 22], [10, 21, 11, 23], false, 'behind the viewer, the wall ahead'],
+    [[[5, 4], [5, 6]], [10, 22], [26, 21, 27, 23], false, 'through the gap between two walls'],
+    [[[5, 4], [5, 5]], [10, 20], [26, 19, 27, 21], true, 'behind two walls meeting where the box is centred'],
+    [[[5, 5]], [26.5, 22], [26, 21, 27, 23], false, 'the viewer inside the box'],
+  ];
+  for (const [walls, [px, pz], box, want, why] of cases) {
+    hall(ctx, walls);
+    assert.equal(ctx.hiddenFrom(px, pz, ...box), want, why);
+  }
+});
+
 test('flood counts steps over floor; a wall target gets 0 and its floor neighbours 1', () => {
   const ctx = loadWorld();
   hall(ctx, [[5, 5], [6, 5], [4, 5]]);

@@ -2,6 +2,7 @@
 // difficulties (DIFS, index = dif), with the grid size constants. Read everywhere, written nowhere.
 
 const N = 21, S = 4;
+const WALL_H = 3.4; // walls stand from the floor up to the ceiling
 
 const LV = [
   { name: 'Factory Floor', need: 3, short: 'FUSE', noun: 'fuse', obj: 'Find the fuses', fmax: 26,

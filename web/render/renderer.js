@@ -33,9 +33,9 @@ spot.shadow.bias = -0.0004;
 cam.add(spot);
 cam.add(spot.target);
 
-// Shorthands for every model and night builder.
+// Shorthands for every model and night builder. Untextured materials take the plain white map.
 function M(c, o) {
-  return new THREE.MeshStandardMaterial(Object.assign({ color: c, roughness: 0.8, metalness: 0 }, o));
+  return new THREE.MeshStandardMaterial(Object.assign({ color: c, roughness: 0.8, metalness: 0, map: plainTex() }, o));
 }
 function Bx(w, h, d) {
   return new THREE.BoxGeometry(w, h, d);
@@ -70,7 +70,7 @@ const DUST_N = 360;
 const dpos = new Float32Array(DUST_N * 3);
 for (let k = 0; k < DUST_N; k++) {
   dpos[k * 3] = rr(-8, 8);
-  dpos[k * 3 + 1] = rr(0, 3.4);
+  dpos[k * 3 + 1] = rr(0, WALL_H);
   dpos[k * 3 + 2] = rr(-8, 8);
 }
 const dustGeo = new THREE.BufferGeometry();
@@ -182,11 +182,59 @@ function disposeRetired() {
   for (const m of RETIRED.splice(0)) m.dispose();
 }
 
+const FIG_BOX = new THREE.Box3();
+const PART_BOX = new THREE.Box3();
+const SPRITE_AT = new THREE.Vector3();
+const SPRITE_SIZE = new THREE.Vector3();
+const VIEW_AT = new THREE.Vector3();
+const LAMP_AT = new THREE.Vector3();
+
+// The box a figure fills now: its parts' bounds, and a glow sprite's size all round, since it turns to the camera.
+function planBox(g) {
+  FIG_BOX.makeEmpty();
+  g.traverseVisible((o) => {
+    if (o.isSprite) {
+      SPRITE_SIZE.setScalar(1.5 * o.matrixWorld.getMaxScaleOnAxis());
+      FIG_BOX.union(PART_BOX.setFromCenterAndSize(o.getWorldPosition(SPRITE_AT), SPRITE_SIZE));
+    } else if (o.geometry) {
+      if (!o.geometry.boundingBox) o.geometry.computeBoundingBox();
+      FIG_BOX.union(PART_BOX.copy(o.geometry.boundingBox).applyMatrix4(o.matrixWorld));
+    }
+  });
+  return FIG_BOX;
+}
+
+// Hides, for one frame from camera cm, the parts of every unit and figure that walls hide from both the
+// eye and the flashlight: unseen and casting no shadow, they change no pixel, and on a night with every
+// unit out their parts were most of the draw calls. Their lights stay. Returns what it hid.
+function hideUnseen(cm) {
+  const hid = [];
+  cm.updateMatrixWorld(true);
+  cm.getWorldPosition(VIEW_AT);
+  spot.getWorldPosition(LAMP_AT);
+  const inside = (v) => v.y > 0 && v.y < WALL_H;
+  if (!inside(VIEW_AT) || !inside(LAMP_AT)) return hid;
+  for (const g of enemies.map((e) => e.g).concat(decor)) {
+    if (!g.visible) continue;
+    g.updateMatrixWorld(true);
+    const b = planBox(g);
+    if (b.isEmpty() || !hiddenFrom(VIEW_AT.x, VIEW_AT.z, b.min.x, b.min.z, b.max.x, b.max.z) ||
+      !hiddenFrom(LAMP_AT.x, LAMP_AT.z, b.min.x, b.min.z, b.max.x, b.max.z)) continue;
+    g.traverseVisible((o) => {
+      if (o.isMesh || o.isSprite || o.isPoints || o.isLine) hid.push(o);
+    });
+  }
+  for (const o of hid) o.visible = false;
+  return hid;
+}
+
 // Draws s through cm, through the chain when it is on and working; a chain failure falls back for good.
 function renderFrame(s, cm) {
+  const hid = s === sc ? hideUnseen(cm) : [];
   try {
     drawFrame(s, cm);
   } finally {
+    for (const o of hid) o.visible = true;
     if (RETIRED.length) disposeRetired();
   }
 }

@@ -33,7 +33,7 @@ function txMap(t, b) {
 }
 
 function unlitMat(c) {
-  return new THREE.MeshBasicMaterial({ color: c });
+  return new THREE.MeshBasicMaterial({ color: c, map: plainTex() });
 }
 
 // A flat decoration plane (rag, fur, card): seen from both sides, casting no shadow.

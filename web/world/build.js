@@ -85,13 +85,13 @@ function nightLook(L) {
 
 function buildWalls(L) {
   const mat = M(L.wall, { map: wallTex(), bumpMap: wallTex(), bumpScale: 1.2, roughness: 0.95 });
-  const walls = new THREE.InstancedMesh(Bx(S, 3.4, S), mat, N * N);
+  const walls = new THREE.InstancedMesh(Bx(S, WALL_H, S), mat, N * N);
   const at = new THREE.Matrix4();
   let n = 0;
   for (let y = 0; y < N; y++) {
     for (let x = 0; x < N; x++) {
       if (!isWall(x, y)) continue;
-      at.makeTranslation(x * S + 2, 1.7, y * S + 2);
+      at.makeTranslation(x * S + 2, WALL_H / 2, y * S + 2);
       walls.setMatrixAt(n++, at);
     }
   }
@@ -122,7 +122,7 @@ function buildFloor(L) {
 function buildCeiling(L) {
   const ceil = new THREE.Mesh(new THREE.PlaneGeometry(N * S, N * S), M(L.wall, { map: ceilTex(), roughness: 1 }));
   ceil.rotation.x = Math.PI / 2;
-  ceil.position.set((N * S) / 2, 3.4, (N * S) / 2);
+  ceil.position.set((N * S) / 2, WALL_H, (N * S) / 2);
   world.add(ceil);
 }
 

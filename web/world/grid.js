@@ -51,6 +51,55 @@ function los(ax, az, bx, bz) {
   return true;
 }
 
+// The angles, from (px, pz) and relative to direction ref, that the box [x0, x1] x [z0, z1] spans; null
+// when they cross the direction opposite ref (the box lies behind).
+function planSpan(px, pz, x0, z0, x1, z1, ref) {
+  let lo = Infinity, hi = -Infinity;
+  for (const x of [x0, x1]) {
+    for (const z of [z0, z1]) {
+      let a = Math.atan2(z - pz, x - px) - ref;
+      if (a > Math.PI) a -= 2 * Math.PI;
+      else if (a <= -Math.PI) a += 2 * Math.PI;
+      lo = Math.min(lo, a);
+      hi = Math.max(hi, a);
+    }
+  }
+  return hi - lo < Math.PI ? [lo, hi] : null;
+}
+
+// Whether walls hide every point of the box [x0, x1] x [z0, z1] (between floor and ceiling) from (px, pz),
+// a point between floor and ceiling too. Walls stand from floor to ceiling, so this is decided on the plan: every ray within a wall cell's angular span has passed through
+// the cell by the distance of its farthest corner, and the box is hidden when such spans, from cells that
+// end nearer than the box begins, cover its own. Claims hidden only when it is.
+function hiddenFrom(px, pz, x0, z0, x1, z1) {
+  const near = Math.hypot(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
+  if (near === 0) return false;
+  const ref = Math.atan2((z0 + z1) / 2 - pz, (x0 + x1) / 2 - px);
+  const box = planSpan(px, pz, x0, z0, x1, z1, ref);
+  if (!box) return false;
+  const spans = [];
+  const c0 = Math.max(Math.floor(Math.min(px, x0) / S), 0), c1 = Math.min(Math.floor(Math.max(px, x1) / S), N - 1);
+  const r0 = Math.max(Math.floor(Math.min(pz, z0) / S), 0), r1 = Math.min(Math.floor(Math.max(pz, z1) / S), N - 1);
+  for (let r = r0; r <= r1; r++) {
+    for (let c = c0; c <= c1; c++) {
+      if (!isWall(c, r)) continue;
+      const far = Math.hypot(Math.max(Math.abs(c * S - px), Math.abs(c * S + S - px)),
+        Math.max(Math.abs(r * S - pz), Math.abs(r * S + S - pz)));
+      if (far > near) continue;
+      const sp = planSpan(px, pz, c * S, r * S, c * S + S, r * S + S, ref);
+      if (sp && sp[1] > box[0] && sp[0] < box[1]) spans.push(sp);
+    }
+  }
+  spans.sort((a, b) => a[0] - b[0]);
+  let covered = box[0];
+  for (const [lo, hi] of spans) {
+    if (lo > covered) return false;
+    covered = Math.max(covered, hi);
+    if (covered >= box[1]) return true;
+  }
+  return false;
+}
+
 // Breadth-first steps from the target over floor cells; the target itself counts even when it is wall.
 function flood(tx, ty) {
   const f = [];

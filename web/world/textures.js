@@ -30,6 +30,15 @@ function cached(key, w, h, paint, rx, ry) {
   return (TXC[key] = tex(x.canvas, rx, ry));
 }
 
+// White: an untextured material samples it and so shares the shader program of the textured ones, since
+// every distinct program costs a long compile before the frame that first needs it.
+function plainTex() {
+  return cached('plain', 1, 1, (x) => {
+    x.fillStyle = '#fff';
+    x.fillRect(0, 0, 1, 1);
+  });
+}
+
 // ---- Paint layers. Colours given as 'r,g,b' take their alpha per spot.
 
 function speckle(x, w, h, n, a, dark) {
