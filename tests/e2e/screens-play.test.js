@@ -102,6 +102,8 @@ test('a letter shows the name the rest of the page hides, and Escape puts it awa
     await page.evaluate(() => note('Alex… I\'m here…', 3500));
     assert.strictEqual(await page.locator('#note').textContent(), '???… I\'m here…');
     assert.match(await page.locator('.letter').textContent(), /^Dear Alex,/);
+    // The game script's own text is not shown and is left as it is.
+    assert.ok(await g(page, () => [...document.scripts].some((e) => e.text.includes("'Alex"))), 'the script text was rewritten');
 
     await page.keyboard.press('Escape');
     assert.strictEqual(await g(page, () => state), 'play');

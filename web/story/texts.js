@@ -183,7 +183,9 @@ function nameFilter() {
     if (NAMEOK || inL(n)) return;
     if (n.nodeType === 3) { fixText(n); return; }
     if (n.nodeType !== 1) return;
-    const w = document.createTreeWalker(n, NodeFilter.SHOW_TEXT);
+    // The game script's own text (its tables name Alex) is never shown; rewriting it would copy the whole script.
+    const w = document.createTreeWalker(n, NodeFilter.SHOW_TEXT, (t) =>
+      (/^(SCRIPT|STYLE)$/.test(t.parentNode.nodeName) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT));
     for (let t = w.nextNode(); t; t = w.nextNode()) fixText(t);
   };
   const go = () => {
