@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Units bench: the time of the per-unit pass (updUnits) with each hunting night's fullest roster (loop 3),
 // and the whole frame of night 6 (the night update with all six units, then drawing) at each graphics
-// tier, built as before the draw-call joining and as now, in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the
+// tier, built and drawn as before the draw-call work (parts joined, parts behind walls left out) and as now, in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the
 // player stands at the night's start, so that no kill ends a run.
 'use strict';
 const { pct, framesFn, runBench } = require('./common');
@@ -38,10 +38,13 @@ runBench({ viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6
   const tiers = [];
   for (const t of [0, 1, 2, 3]) {
     for (const join of [false, true]) {
-      // Night 6 at loop 1: the night update with all six units, then drawing; "before" builds it unjoined.
+      // Night 6 at loop 1: the night update with all six units, then drawing; "before" builds it unjoined
+      // and draws every part, those that walls hide included.
       tiers.push({ t, join, ...(await page.evaluate(([t, f, w, join]) => benchFrames(t, f, w, () => {
         cyc = 1;
         level = 6;
+        window.leaveOut = window.leaveOut || hideUnseen;
+        hideUnseen = join ? window.leaveOut : () => [];
         if (join) build();
         else buildUnjoined();
       }, () => update(1 / 60)), [t, FRAMES, WARM, join])) });
@@ -55,7 +58,7 @@ runBench({ viewport: { width: 640, height: 360 }, storage: { kw: '6', kw_max: '6
     console.log(`${String(r.night).padEnd(7)}${String(r.units).padEnd(7)}${pct(s, 0.5).toFixed(1).padStart(6)}${pct(s, 0.95).toFixed(1).padStart(7)}`);
   }
   console.log('');
-  console.log('night 6 frame (update + draw), ms, before and after the draw-call joining');
+  console.log('night 6 frame (update + draw), ms, before and after the draw-call work');
   console.log('tier  label          median  p95');
   for (const r of tiers) {
     const s = r.times.sort((a, b) => a - b);
