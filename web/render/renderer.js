@@ -1,5 +1,5 @@
 // The renderer, the one scene and camera of play, the ambient light and the flashlight, the model shorthands,
-// the dust around the player and the post chain (bloom and a filmic grade).
+// the dust around the player, the post chain (bloom and a filmic grade), and what each frame leaves out.
 // Writes R, sc, cam, amb, spot, dust, dpos, POST, RETIRED.
 
 const R = new THREE.WebGLRenderer({ antialias: true, powerPreference: 'high-performance', stencil: false });

@@ -1,4 +1,4 @@
-// The night's cell grid and the spatial queries on it: collision, line of sight, distance fields,
+// The night's cell grid and the spatial queries on it: collision, line of sight, what walls hide, distance fields,
 // a unit's walk, and the random cell pickers. Writes PD and the units' field cache (d, dt);
 // reads grid (made by genGrid) and N, S (tables.js). Cells travel as [column, row]; grid is indexed
 // [row][column].
