@@ -1,5 +1,5 @@
-// The night's cell grid and the spatial queries on it: collision, line of sight, what walls hide, distance fields,
-// a unit's walk, and the random cell pickers. Writes PD and the units' field cache (d, dt);
+// The night's cell grid and the spatial queries on it: collision, line of sight, what walls hide, distance
+// fields, a unit's walk, and the random cell pickers. Writes PD and the units' field cache (d, dt);
 // reads grid (made by genGrid) and N, S (tables.js). Cells travel as [column, row]; grid is indexed
 // [row][column].
 
@@ -68,9 +68,10 @@ function planSpan(px, pz, x0, z0, x1, z1, ref) {
 }
 
 // Whether walls hide every point of the box [x0, x1] x [z0, z1] (between floor and ceiling) from (px, pz),
-// a point between floor and ceiling too. Walls stand from floor to ceiling, so this is decided on the plan: every ray within a wall cell's angular span has passed through
-// the cell by the distance of its farthest corner, and the box is hidden when such spans, from cells that
-// end nearer than the box begins, cover its own. Claims hidden only when it is.
+// a point between floor and ceiling too. Walls stand from floor to ceiling, so this is decided on the plan:
+// every ray within a wall cell's angular span has passed through the cell by the distance of its farthest
+// corner, and the box is hidden when such spans, from cells that end nearer than the box begins, cover its
+// own. Claims hidden only when it is.
 function hiddenFrom(px, pz, x0, z0, x1, z1) {
   const near = Math.hypot(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
   if (near === 0) return false;
