@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Units bench: the time of the per-unit pass (updUnits) with each hunting night's fullest roster (loop 3),
 // and the whole frame of night 6 (the night update with all six units, then drawing) at each graphics
-// tier, built and drawn as before the draw-call work (parts joined, parts behind walls left out) and as now, in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the
-// player stands at the night's start, so that no kill ends a run.
+// tier, built and drawn as before the draw-call work (parts joined, parts behind walls left out) and as now,
+// in one run at 640x360 on the software rasteriser. The game's own loop is stopped first, and the player
+// stands at the night's start, so that no kill ends a run.
 'use strict';
 const { pct, framesFn, runBench } = require('./common');
 const { censusFn } = require('../tests/e2e/world-scene');

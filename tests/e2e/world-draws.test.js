@@ -20,13 +20,9 @@ function night(join) {
   else buildUnjoined();
   worldOnly();
 
-  const gl = R.getContext();
   const view = () => {
     const { calls } = sceneCalls();
-    renderFrame(sc, cam);
-    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
-    const px = new Uint8Array(w * h * 4);
-    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    const { w, h, px } = glPixels(renderFrame);
     return { calls, w, h, px: Array.from(px) };
   };
   const start = view();
@@ -109,14 +105,6 @@ test('every night looks the same with its parts joined, and draws its start in a
 function hiddenViews(spots) {
   build();
   worldOnly();
-  const gl = R.getContext();
-  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
-  const pixels = (draw) => {
-    draw(sc, cam);
-    const px = new Uint8Array(w * h * 4);
-    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
-    return px;
-  };
   const post = SET.post;
   SET.post = false;
   const views = [() => {}, middleView];
@@ -137,7 +125,7 @@ function hiddenViews(spots) {
     place();
     const parts = hideUnseen(cam);
     for (const o of parts) o.visible = true;
-    const a = pixels(renderFrame), b = pixels(drawFrame);
+    const a = glPixels(renderFrame).px, b = glPixels(drawFrame).px;
     let differ = 0;
     for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) differ++;
     out.push({ hidden: parts.length, differ });

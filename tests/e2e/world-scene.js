@@ -61,6 +61,16 @@ function worldCensus(n, d) {
   };
 }
 
+// The WebGL drawing buffer's size and RGBA pixels (bottom row first), read back right after draw(sc, cam).
+function glPixels(draw) {
+  draw(sc, cam);
+  const gl = R.getContext();
+  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+  const px = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  return { w, h, px };
+}
+
 // Everything but the 3D canvas out of sight, for pictures of the world alone.
 function worldOnly() {
   for (const e of document.querySelectorAll('body > *')) if (e.id !== 'gl') e.style.visibility = 'hidden';

@@ -14,6 +14,8 @@ R.domElement.id = 'gl';
 document.body.insertBefore(R.domElement, document.body.firstChild);
 
 const sc = new THREE.Scene();
+// renderFrame brings the scene's matrices up to date once a frame, before it decides what to leave out.
+sc.autoUpdate = false;
 const cam = new THREE.PerspectiveCamera(75, innerWidth / innerHeight, 0.05, 90);
 cam.rotation.order = 'YXZ';
 sc.add(cam);
@@ -189,13 +191,14 @@ const SPRITE_SIZE = new THREE.Vector3();
 const VIEW_AT = new THREE.Vector3();
 const LAMP_AT = new THREE.Vector3();
 
-// The box a figure fills now: its parts' bounds, and a glow sprite's size all round, since it turns to the camera.
+// The box a figure fills now (its matrices up to date): its parts' bounds, and a glow sprite's size all round,
+// since it turns to the camera.
 function planBox(g) {
   FIG_BOX.makeEmpty();
   g.traverseVisible((o) => {
     if (o.isSprite) {
       SPRITE_SIZE.setScalar(1.5 * o.matrixWorld.getMaxScaleOnAxis());
-      FIG_BOX.union(PART_BOX.setFromCenterAndSize(o.getWorldPosition(SPRITE_AT), SPRITE_SIZE));
+      FIG_BOX.union(PART_BOX.setFromCenterAndSize(SPRITE_AT.setFromMatrixPosition(o.matrixWorld), SPRITE_SIZE));
     } else if (o.geometry) {
       if (!o.geometry.boundingBox) o.geometry.computeBoundingBox();
       FIG_BOX.union(PART_BOX.copy(o.geometry.boundingBox).applyMatrix4(o.matrixWorld));
@@ -204,19 +207,19 @@ function planBox(g) {
   return FIG_BOX;
 }
 
-// Hides, for one frame from camera cm, the parts of every unit and figure that walls hide from both the
-// eye and the flashlight: unseen and casting no shadow, they change no pixel, and on a night with every
-// unit out their parts were most of the draw calls. Their lights stay. Returns what it hid.
+// Brings the play scene's matrices up to date (the frame's one update), then hides, for one frame from camera
+// cm (in the scene), the parts of every unit and figure that walls hide from both the eye and the flashlight:
+// unseen and casting no shadow, they change no pixel, and on a night with every unit out their parts were
+// most of the draw calls. Their lights stay. Returns what it hid.
 function hideUnseen(cm) {
   const hid = [];
-  cm.updateMatrixWorld(true);
-  cm.getWorldPosition(VIEW_AT);
-  spot.getWorldPosition(LAMP_AT);
+  sc.updateMatrixWorld();
+  VIEW_AT.setFromMatrixPosition(cm.matrixWorld);
+  LAMP_AT.setFromMatrixPosition(spot.matrixWorld);
   const inside = (v) => v.y > 0 && v.y < WALL_H;
   if (!inside(VIEW_AT) || !inside(LAMP_AT)) return hid;
   for (const g of enemies.map((e) => e.g).concat(decor)) {
     if (!g.visible) continue;
-    g.updateMatrixWorld(true);
     const b = planBox(g);
     if (b.isEmpty() || !hiddenFrom(VIEW_AT.x, VIEW_AT.z, b.min.x, b.min.z, b.max.x, b.max.z) ||
       !hiddenFrom(LAMP_AT.x, LAMP_AT.z, b.min.x, b.min.z, b.max.x, b.max.z)) continue;
