@@ -5,8 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/hud.js', 'core/player.js', 'core/loop.js',
-  'core/input.js'];
+const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/hud.js', 'core/player.js', 'core/loop.js',
+  'core/input.js', 'core/pad.js'];
 
 // The files touch the page only through these at load time; what a rule reads later is set per test.
 function load() {
@@ -20,7 +20,8 @@ function load() {
   // A camera on open floor: every move succeeds.
   ctx.run(`var cam = { position: { x: 40, y: 1.6, z: 40 } };
     function move(o, dx, dz) { o.x += dx; o.z += dz; }
-    var netStuck = false;`);
+    var netStuck = false;
+    function stepMove(dt) { intentTick(); playerMove(dt); }`);
   return ctx;
 }
 
@@ -63,27 +64,34 @@ test('frames closer than 14.5 ms are skipped and the step never exceeds 0.05 s',
   }
 });
 
-test('mouse look drops bogus jumps, clamps large moves and waits out a lock change', () => {
-  // [movement x, movement y, ms since the lock change, yaw change in units of 0.0022, pitch change]
+test('mouse look drops bogus jumps just after a lock change, takes flicks later, and follows sensitivity and invert', () => {
+  // [movement x, movement y, ms since the lock change, sensitivity, invert, yaw change in units of 0.0022, pitch change]
   const cases = [
-    [10, 0, 1000, -10, 0],
-    [120, 0, 1000, -90, 0],
-    [-120, 50, 1000, 90, -50],
-    [180, 0, 1000, -90, 0],
-    [181, 0, 1000, 0, 0],
-    [0, -181, 1000, 0, 0],
-    [NaN, 0, 1000, 0, 0],
-    [Infinity, 0, 1000, 0, 0],
-    [10, 10, 149, 0, 0],
-    [10, 10, 150, -10, -10],
-    [0, 30, 1000, 0, -30],
+    [10, 0, 500, 1, 0, -10, 0],
+    [120, 0, 500, 1, 0, -90, 0],
+    [-120, 50, 500, 1, 0, 90, -50],
+    [180, 0, 500, 1, 0, -90, 0],
+    [181, 0, 500, 1, 0, 0, 0],
+    [0, -181, 999, 1, 0, 0, 0],
+    [NaN, 0, 1000, 1, 0, 0, 0],
+    [Infinity, 0, 5000, 1, 0, 0, 0],
+    [10, 10, 149, 1, 0, 0, 0],
+    [10, 10, 150, 1, 0, -10, -10],
+    [0, 30, 500, 1, 0, 0, -30],
+    // a high-resolution mouse's flick, long after the lock settled, turns the whole way
+    [181, 0, 1000, 1, 0, -181, 0],
+    [-640, 200, 60000, 1, 0, 640, -200],
+    [10, 20, 5000, 2, 0, -20, -40],
+    [10, 20, 5000, 0.2, 0, -2, -4],
+    [10, 20, 5000, 1, 1, -10, 20],
+    [10, 20, 5000, 9, 0, -30, -60],
   ];
-  for (const [mx, my, since, wy, wp] of cases) {
+  for (const [mx, my, since, sens, inv, wy, wp] of cases) {
     const ctx = load();
-    ctx.run('yaw = 1; pitch = 0; INP.lockT = 5000');
+    ctx.run(`yaw = 1; pitch = 0; INP.lockT = 5000; SET.sens = ${sens}; SET.inv = ${inv}`);
     ctx.mouseLook(mx, my, 5000 + since);
-    assert.ok(Math.abs(ctx.get('yaw') - (1 + wy * 0.0022)) < 1e-12, `yaw after (${mx}, ${my}, ${since})`);
-    assert.ok(Math.abs(ctx.get('pitch') - wp * 0.0022) < 1e-12, `pitch after (${mx}, ${my}, ${since})`);
+    assert.ok(Math.abs(ctx.get('yaw') - (1 + wy * 0.0022)) < 1e-12, `yaw after (${mx}, ${my}, ${since}, ${sens})`);
+    assert.ok(Math.abs(ctx.get('pitch') - wp * 0.0022) < 1e-12, `pitch after (${mx}, ${my}, ${since}, ${sens})`);
   }
   const ctx = load();
   ctx.run('pitch = 1.29; INP.lockT = -1e9');
@@ -125,7 +133,7 @@ test('a battery lasts by night, loop and difficulty, and the light goes off at e
 // Distance covered in `secs` with the given keys held, from the camera's start.
 function walked(ctx, held, secs) {
   ctx.run(`cam.position.x = 40; cam.position.z = 40; keys = {}; ${held.map((k) => `keys.${k} = 1;`).join('')}`);
-  for (let t = 0; t < secs - 1e-9; t += 0.05) ctx.playerMove(0.05);
+  for (let t = 0; t < secs - 1e-9; t += 0.05) ctx.stepMove(0.05);
   return Math.hypot(ctx.get('cam').position.x - 40, ctx.get('cam').position.z - 40);
 }
 
@@ -153,16 +161,16 @@ test('sprinting empties stamina in 5 s, then the player walks; standing with Shi
   ctx.run('yaw = 0; sta = 1; keys = { KeyW: 1, ShiftLeft: 1 }; cam.position.z = 400');
   let t = 0;
   while (ctx.get('sta') > 0.05 && t < 10) {
-    ctx.playerMove(0.05);
+    ctx.stepMove(0.05);
     t += 0.05;
   }
   assert.ok(Math.abs(t - 4.75) < 0.051, `stamina at 0.05 after ${t} s`);
   const z = ctx.get('cam').position.z;
-  ctx.playerMove(0.05);
+  ctx.stepMove(0.05);
   assert.equal(ctx.get('PL').run, false, 'at 0.05 or below Shift no longer runs');
   assert.ok(Math.abs(z - ctx.get('cam').position.z - 0.15) < 1e-9, 'a walking step');
   ctx.run('keys = { ShiftLeft: 1 }; sta = 0');
-  for (let i = 0; i < 100; i++) ctx.playerMove(0.05);
+  for (let i = 0; i < 100; i++) ctx.stepMove(0.05);
   assert.ok(Math.abs(ctx.get('sta') - 0.6) < 1e-9, 'Shift held without moving refills at 0.12 a second');
   // A player caught in a web neither moves nor runs.
   ctx.run('netStuck = true; keys = { KeyW: 1, ShiftLeft: 1 }; sta = 1');

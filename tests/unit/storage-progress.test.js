@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/store.js'];
+const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/store.js'];
 
 // A localStorage look-alike; `fail(key, op)` returning true makes that call throw.
 function memStorage(items = {}, fail = () => false) {
@@ -110,7 +110,8 @@ test('settings: stored keys over the defaults, foreign keys kept and saved back'
   assert.equal(SET.future, 'x');
   ctx.run('SET.bright = 1.4; saveSet()');
   assert.deepEqual(JSON.parse(ls.map.get('kw_set')), {
-    vol: 0.2, music: 0.8, bright: 1.4, shadow: 1, post: 1, gfx: 0, voice: 1, subs: 0, future: 'x',
+    vol: 0.2, music: 0.8, sfx: 1, subs: 0, bright: 1.4, shadow: 1, post: 1, flash: 0, motion: 2, fov: 75, sens: 1,
+    inv: 0, raw: 1, rumble: 1, gfx: 0, voice: 1, binds: null, future: 'x',
   });
   // The record is a copy: saving must not have changed the defaults a later load starts from.
   assert.equal(g('SET_DEF.vol'), 0.8);

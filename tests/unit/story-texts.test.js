@@ -5,7 +5,7 @@ const assert = require('node:assert');
 const { loadPage } = require('./load');
 
 // texts.js over the real progress reader, with the storage it reads at load and no page body yet.
-const FILES = ['core/util.js', 'core/state.js', 'core/store.js', 'story/texts.js'];
+const FILES = ['core/util.js', 'core/state.js', 'core/options.js', 'core/store.js', 'story/texts.js'];
 
 function fakeStorage(items, broken) {
   const store = { ...items };

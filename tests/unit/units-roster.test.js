@@ -4,7 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const ctx = loadPage(['core/util.js', 'core/tables.js', 'core/state.js', 'units/roster.js', 'core/death.js']);
+const ctx = loadPage(['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'units/roster.js', 'core/death.js']);
 
 // Identity words as the roster names them: colossus is the Foreman, doll the Husk.
 const ROWS = [

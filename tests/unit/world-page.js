@@ -3,7 +3,7 @@
 'use strict';
 const { loadPage, seededMath } = require('./load');
 
-const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'world/grid.js', 'world/layouts.js'];
+const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'world/grid.js', 'world/layouts.js'];
 
 function loadWorld(seed = 1) {
   return loadPage(FILES, { Math: seededMath(seed) });

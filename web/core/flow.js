@@ -54,6 +54,23 @@ const ACTS = {
   difset: () => { difNext = settingsScr; difScr(); },
   difnight: () => { difNext = nightSelect; difScr(); },
   gfxset: () => { gfxSet(SET.gfx >= 3 ? 0 : SET.gfx + 1); settingsScr(); },
+  setc: () => {
+    const r = SETS[pickN];
+    SET[r.k] = (setNum(r.k) + 1) % r.choice.length;
+    saveSet();
+    quiet(applySet);
+    settingsScr();
+  },
+  bind: () => {
+    INP.binding = ACTIONS[pickN].a;
+    howScr();
+  },
+  bindreset: () => {
+    INP.binding = null;
+    resetBinds();
+    saveSet();
+    howScr('Every key is back to its default.');
+  },
   cont: () => startNight(),
   retry: () => startNight(),
   next: () => startNight(),
@@ -68,7 +85,7 @@ const ACTS = {
   skipchap: () => $('#scr').classList.add('fast'),
   set: () => settingsScr(),
   how: () => howScr(),
-  back: () => backScr(),
+  back: () => { INP.binding = null; backScr(); },
   resume: () => resumeGame(),
   closeLetter: () => closeLetter(),
   best: () => openBest(),
@@ -119,7 +136,7 @@ function startNight() {
   $('#night').textContent = nightLine();
   setObj();
   showIntro();
-  nightT.push(setTimeout(() => { if (state === 'play') note(INTRO[level - 1], 8000); }, 2600));
+  nightT.push(setTimeout(() => { if (state === 'play') note(hintTxt(INTRO[level - 1]), 8000); }, 2600));
   if (level === 2) nightT.push(setTimeout(() => { if (state === 'play' && camNight) openLetter(1); }, 12000));
   lock();
 }
@@ -131,14 +148,6 @@ function showIntro() {
   el.classList.remove('show');
   void el.offsetWidth;  // restart the animation from its first frame
   el.classList.add('show');
-}
-
-function lock() {
-  lockT = performance.now();
-  try {
-    const p = $('#gl').requestPointerLock();
-    if (p && p.catch) p.catch(() => {});
-  } catch (e) { /* refused: the next click on the canvas asks again */ }
 }
 
 // ---- pause

@@ -84,7 +84,7 @@ function setObj() {
   OBJ.ex = OBJ.deg = OBJ.m = OBJ.mex = null;
   if (camNight) {
     for (const p of e.pips) p.style.display = 'none';
-    e.obj.textContent = L.obj;
+    e.obj.textContent = hintTxt(L.obj);
     setCls(e.fdir, 'fdir', 'off');
     return;
   }
@@ -99,7 +99,7 @@ function setObj() {
 function objText(L) {
   if (level === 5) return exitOpen ? 'The exit is open. Run!' : 'Find the key to the exit. Try them on the door. (' + got + ' found)';
   if (got >= L.need) return level === 6 ? 'Mila is free. Reach the exit door!' : 'The exit is open. Run!';
-  return L.obj + ' (' + got + '/' + L.need + ')';
+  return hintTxt(L.obj) + ' (' + got + '/' + L.need + ')';
 }
 
 function holdUI(it, show) {
@@ -110,8 +110,8 @@ function holdUI(it, show) {
   }
   e.holdp.style.display = 'block';
   const begun = it.prog > 0;
-  setTxt(e.holdt, 'holdt', level === 6 ? (begun ? 'Cutting the straps…' : 'Hold [E] to cut the straps')
-    : begun ? 'Repairing…' : 'Hold [E] to turn the valve');
+  setTxt(e.holdt, 'holdt', hintTxt(level === 6 ? (begun ? 'Cutting the straps…' : 'Hold [{use}] to cut the straps')
+    : begun ? 'Repairing…' : 'Hold [{use}] to turn the valve'));
   const w = Math.min(100, 100 * it.prog);
   if (OBJ.holdb !== w) {
     OBJ.holdb = w;
@@ -168,7 +168,7 @@ function takeItem(it) {
 // Returns whether this frame turned a valve.
 function holdTick(it, near, dt) {
   if (it.prog === undefined) it.prog = 0;
-  if (near && keys.KeyE) {
+  if (near && IN.use) {
     it.prog += dt / (DF().hold * (level === 6 ? 1.7 : 1));
     return level === 3;
   }
@@ -240,7 +240,7 @@ function doorPrompt() {
   const e = objEls();
   const show = level === 5 && !exitOpen && exitDist() < DOOR_NEAR;
   setCls(e.doorp, 'door', show ? 'on' : '');
-  if (show) setTxt(e.doorp, 'doorT', keysH.length ? 'Press E to try a key' : 'Locked. You need a key.');
+  if (show) setTxt(e.doorp, 'doorT', keysH.length ? hintTxt('Press {use} to try a key') : 'Locked. You need a key.');
 }
 
 function lockedTone() {
@@ -273,12 +273,10 @@ function tryKey() {
   note('Wrong key. (' + KN[k] + ')', 3000);
 }
 
-function onDoorKey(e) {
-  if (e.code !== 'KeyE' || e.repeat || state !== 'play' || level !== 5 || exitOpen) return;
-  if (exitDist() < DOOR_NEAR) tryKey();
+// A press of the interact key: on night 5 at the closed exit door it tries the next key.
+function useKey() {
+  if (level === 5 && !exitOpen && exitDist() < DOOR_NEAR) tryKey();
 }
-
-addEventListener('keydown', onDoorKey);
 
 // ---- compass and marker
 

@@ -69,21 +69,17 @@ function backdrop(now) {
   fear = lerp(fear, 0, 0.05);
 }
 
-function walkKeyHeld() {
-  return keys.KeyW || keys.KeyA || keys.KeyS || keys.KeyD;
-}
-
 // Head bob, shake, the fear roll, the field of view and the fear vignette.
 function camFeel(now, dt) {
   if (state === 'play' && !camOn) {
-    cam.position.y = 1.6 + (walkKeyHeld() && !camNight ? 0.035 * Math.sin(bobT) : 0);
+    cam.position.y = 1.6 + (walkHeld() && !camNight ? 0.035 * Math.sin(bobT) : 0);
   }
   const sh = camOn ? 0 : Math.max(shake, 0.012 * fear);
   shake = Math.max(0, shake - 0.1 * dt);
   const roll = camOn ? 0 : 0.012 * fear * Math.sin(now / 130);
   cam.rotation.set(pitch + (Math.random() - 0.5) * sh, yaw + (Math.random() - 0.5) * sh,
     roll + (Math.random() - 0.5) * sh + camRoll);
-  const fov = state === 'dying' ? cam.fov : 75 + (state === 'play' && keys.ShiftLeft ? 6 : 0) - 5 * fear;
+  const fov = state === 'dying' ? cam.fov : setNum('fov') + (state === 'play' && IN.run ? 6 : 0) - 5 * fear;
   if (Math.abs(cam.fov - fov) > 0.1) {
     cam.fov += (fov - cam.fov) * 0.08;
     cam.updateProjectionMatrix();
@@ -99,6 +95,7 @@ function camFeel(now, dt) {
 // One step of a night in play, in this order; on the night watch its own frame replaces all of it.
 function update(dt) {
   elapsed += dt;
+  intentTick();
   if (camNight) {
     updateCam(dt);
     return;

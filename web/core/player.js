@@ -7,37 +7,25 @@ const PL = { run: false, moving: false, noise: 0, cx: 0, cy: 0 };
 
 const WALK = 3, RUN = 5.4;          // units per second
 const STA_USE = 0.2, STA_GAIN = 0.12; // per second: 5 s of sprint, about 8.3 s to refill
-const LOOK_YAW = 1.9, LOOK_PITCH = 1.5, PITCH_MAX = 1.3;
 const SPOT_ON = 2.3;
 
-// Held keys as numbers: a missing entry is 0.
-function held(code) {
-  return keys[code] ? 1 : 0;
-}
-
-// Walking and running through move(); stamina drains only while actually sprinting.
+// Walking and running through move(), as the intent asks; stamina drains only while actually sprinting.
+// A stick held part way walks slower; diagonals are no faster than straight on.
 function playerMove(dt) {
   const stuck = !!netStuck;
-  PL.run = held('ShiftLeft') === 1 && sta > 0.05 && !stuck;
+  PL.run = IN.run && sta > 0.05 && !stuck;
   const speed = PL.run ? RUN : WALK;
-  let f = held('KeyW') - held('KeyS');
-  let s = held('KeyD') - held('KeyA');
+  let f = IN.fwd, s = IN.side;
   if (stuck) f = s = 0;
   PL.moving = f !== 0 || s !== 0;
   if (PL.moving) {
-    const len = Math.hypot(f, s);
+    const len = Math.max(1, Math.hypot(f, s));
     f /= len;
     s /= len;
     const sy = Math.sin(yaw), cy = Math.cos(yaw);
     move(cam.position, (-sy * f + cy * s) * speed * dt, (-cy * f - sy * s) * speed * dt, 0.4);
   }
   sta = clamp(PL.run && PL.moving ? sta - STA_USE * dt : sta + STA_GAIN * dt, 0, 1);
-}
-
-function arrowLook(dt) {
-  yaw += (held('ArrowLeft') - held('ArrowRight')) * LOOK_YAW * dt;
-  if (keys.ArrowUp) pitch = Math.min(PITCH_MAX, pitch + LOOK_PITCH * dt);
-  if (keys.ArrowDown) pitch = Math.max(-PITCH_MAX, pitch - LOOK_PITCH * dt);
 }
 
 // Seconds of light in a full battery: night 1 is kinder. Later loops and harder difficulties drain faster.

@@ -6,15 +6,6 @@ let noteT = 0;   // pending hide timer of the message line
 
 const ROMAN = ['', 'I', 'II', 'III', 'IV', 'V', 'VI'];
 
-const KEYS_HELP = [
-  ['W A S D', 'move'],
-  ['Shift', 'sprint (loud, drains stamina)'],
-  ['F', 'flashlight'],
-  ['Mouse / arrows', 'look'],
-  ['E', 'close a letter, try a key on the exit door'],
-  ['Esc / P', 'pause'],
-];
-
 function esc(s) {
   return String(s).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 }
@@ -63,30 +54,65 @@ function mainMenu() {
   quiet(() => { menuMusic(true); MBG.k = level; mbCaption(level); });
 }
 
-function slider(label, k, lo, hi) {
-  return '<label>' + label + '<input type="range" data-s="' + k + '" min="' + lo + '" max="' + hi +
-    '" step="0.05" value="' + SET[k] + '"></label>';
-}
-
-function check(label, k) {
-  return '<label class="chk"><input type="checkbox" data-s="' + k + '"' + (SET[k] ? ' checked' : '') + '> ' +
-    label + '</label>';
+// The control of one settings row: a slider, a check box or a button that steps through the choices.
+function setControl(r, i) {
+  if (r.range) {
+    return '<label>' + r.label + '<input type="range" data-s="' + r.k + '" min="' + r.range[0] + '" max="' +
+      r.range[1] + '" step="' + r.range[2] + '" value="' + setNum(r.k) + '"></label>';
+  }
+  if (r.check) {
+    return '<label class="chk"><input type="checkbox" data-s="' + r.k + '"' + (SET[r.k] ? ' checked' : '') + '> ' +
+      r.label + '</label>';
+  }
+  return '<div class="btns">' + bt('setc', r.label + ': ' + r.choice[setNum(r.k)], i) + '</div>';
 }
 
 function settingsScr() {
-  screen('<div class="panel"><h2>Settings</h2>' +
-    slider('Master volume', 'vol', 0, 1) + slider('Music', 'music', 0, 1) + slider('Brightness', 'bright', 0.6, 1.8) +
-    '<div class="btns">' + bt('difset', 'Difficulty: ' + DF().name) + bt('gfxset', 'Graphics: ' + gfxLabel()) + '</div>' +
-    check('Flashlight shadows', 'shadow') + check('Cinematic effects (bloom). Turn off if the game is slow', 'post') +
-    '<div class="btns">' + bt('back', 'Back') + '</div></div>');
+  let html = '', sec = '';
+  SETS.forEach((r, i) => {
+    if (!r.label) return;
+    if (r.sec !== sec) html += (sec ? '</div>' : '') + '<div class="sset"><h3>' + (sec = r.sec) + '</h3>';
+    html += setControl(r, i);
+    if (r.k === 'post') html += '<div class="btns">' + bt('gfxset', 'Graphics: ' + gfxLabel()) + '</div>';
+  });
+  screen('<div class="panel wide"><h2>Settings</h2><div class="btns">' + bt('difset', 'Difficulty: ' + DF().name) +
+    '</div><div class="sgrid">' + html + '</div></div><div class="btns">' + bt('back', 'Back') + '</div></div>');
 }
 
-function howScr() {
-  screen('<div class="panel"><h2>Controls</h2><dl>' +
-    KEYS_HELP.map((k) => '<dt>' + k[0] + '</dt><dd>' + k[1] + '</dd>').join('') + '</dl>' +
+// One row of the Controls screen: the action, its key (a button that binds it) and its pad button.
+function bindRow(r) {
+  const wait = INP.binding === r.a;
+  return '<dt>' + r.label + '</dt><dd>' + bt('bind', wait ? 'Press a key…' : esc(keyTxt(r.a)), ACTIONS.indexOf(r),
+    'key' + (wait ? ' wait' : '')) + '<span class="padb">' + padName(r.pad) + '</span></dd>';
+}
+
+function howScr(msg) {
+  const rows = (g) => ACTIONS.filter((r) => r.g.split(' ').includes(g)).map(bindRow).join('');
+  screen('<div class="panel wide"><h2>Controls</h2>' +
+    '<div class="bmsg">' + esc(msg || (INP.binding ? 'Press a key for ' + ACT_BY[INP.binding].label +
+      '. Esc cancels.' : 'Click an action, then press its new key.')) + '</div>' +
+    '<div class="sgrid"><div class="sset"><h3>In the dark</h3><dl>' + rows('play') +
+    '<dt>Look</dt><dd><span class="key">Mouse</span></dd></dl></div>' +
+    '<div class="sset"><h3>Night watch</h3><dl>' + rows('watch') +
+    '<dt>Camera 1–6</dt><dd><span class="key">1–6</span></dd></dl></div></div>' +
     '<p>Find 3 fuses, then reach the exit door. Light and noise give you away. ' +
     'When something gets close, your flashlight starts to flicker.</p>' +
-    '<div class="btns">' + bt('back', 'Back') + '</div></div>');
+    '<div class="btns">' + bt('bindreset', 'Reset to defaults') + bt('back', 'Back') + '</div></div>');
+}
+
+// While an action waits for its key, the next key press binds it (Escape cancels) and reaches nothing else.
+function bindKey(e) {
+  if (!INP.binding) return;
+  e.preventDefault();
+  e.stopImmediatePropagation();
+  const a = INP.binding;
+  INP.binding = null;
+  if (e.code === 'Escape') return howScr('Cancelled.');
+  if (!KEY_CODE.test(e.code)) return howScr('That key cannot be bound.');
+  const other = rebind(a, e.code);
+  saveSet();
+  howScr(other ? ACT_BY[a].label + ' is now ' + keyTxt(a) + '; ' + ACT_BY[other].label + ' moved to ' +
+    keyTxt(other) + '.' : ACT_BY[a].label + ' is now ' + keyTxt(a) + '.');
 }
 
 function difScr() {
@@ -107,7 +133,7 @@ function nightCard(i) {
   }
   return '<div class="ncard' + (done ? ' done' : '') + '"' + delay + '><div class="nnum">' + i + '</div>' +
     '<div class="nst">' + (done ? 'Survived' : 'Open') + '</div><div class="nname">' + lv.name + '</div>' +
-    '<div class="nobj">' + lv.obj + '</div><div class="nbts">' + bt('pick', 'Enter', i, 'nbt') +
+    '<div class="nobj">' + hintTxt(lv.obj) + '</div><div class="nbts">' + bt('pick', 'Enter', i, 'nbt') +
     (done ? bt('story', 'Read the log', i, 'nbt alt') : '') + '</div></div>';
 }
 
@@ -164,7 +190,7 @@ function loadFailScr(err) {
 
 function letterScr(lines) {
   screen('<div class="letter">' + lines.map((l) => '<p>' + esc(l) + '</p>').join('') + '<p class="sig">— M.</p>' +
-    bt('closeLetter', 'Put it away (E)', null, 'lclose') + '</div>', 'paper');
+    bt('closeLetter', hintTxt('Put it away ({use})'), null, 'lclose') + '</div>', 'paper');
 }
 
 // ---- events on the panel
@@ -191,6 +217,8 @@ $('#scr').addEventListener('input', (e) => {
   quiet(applySet);
   saveSet();
 });
+
+addEventListener('keydown', bindKey, true);
 
 window.addEventListener('keydown', (e) => {
   // sliders and check boxes keep their own arrow keys

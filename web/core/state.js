@@ -1,4 +1,4 @@
-// The global game state with its initial values, the settings record SET and the difficulty.
+// The global game state with its initial values and the difficulty (the settings record SET is core/options.js's).
 // Progress and settings are filled from storage by core/store.js; the owners named beside each
 // variable change them during play.
 
@@ -11,9 +11,5 @@ let world = null, exitM = null, exitSign = null, exitGlow = null, exitOpen = fal
 let lockT = 0, bobT = 0, stepT = 0, dyingT = 0, dyingE = null, ambT = 8;
 let backTo = 'main', baseAmb = 0.5, shake = 0, lastClock = '';
 let fl = { t: 0, off: false };                                         // flashlight flicker
-
-// voice and subs ride along in the stored record; nothing reads them.
-const SET_DEF = { vol: 0.8, music: 0.8, bright: 1, shadow: 1, post: 1, gfx: 0, voice: 1, subs: 0 };
-let SET = Object.assign({}, SET_DEF);
 
 let dif = 1, EXTU = false;

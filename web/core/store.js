@@ -31,6 +31,7 @@ function loadProg() {
   NC = snum('kw_nc') || 0;
   RD = snum('kw_rd') || 0;
   SET = Object.assign({}, SET_DEF, storedSet());
+  applyBinds();
   EXTU = sget('kw_ext') === '1';
   dif = 1;
   if (sget('kw_dif') !== null) dif = clamp(Math.trunc(snum('kw_dif')) || 0, 0, 4);

@@ -4,8 +4,8 @@
 // One line per night, shown as a toast shortly after the night starts.
 const INTRO = [
   'A note taped to the wall, in pencil: Alex, don\'t run. Noise calls them.',
-  'Night watch. Space: monitor. Q / E: close the doors. Power is limited. Hold until 6 AM.',
-  'Hold E to turn a valve. It is loud. Not every valve is real. The voice in the walls knows your name.',
+  'Night watch. {mon}: monitor. {doorL} / {doorR}: close the doors. Power is limited. Hold until 6 AM.',
+  'Hold {use} to turn a valve. It is loud. Not every valve is real. The voice in the walls knows your name.',
   'The mannequins in the hall have turned their heads toward you. Nobody saw them do it.',
   'The wallpaper is yellow. Behind every door there is another door.',
   'The workshop smells of oil and old paper. They brought Mila down here and strapped her to a table among the benches. Something stands very still.',

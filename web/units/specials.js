@@ -136,11 +136,17 @@ function spinTick(us, dt, uncut) {
   if (d < 30) quiet(() => tone(300, 0.3, 0.05, 'triangle', 150));
 }
 
-// Space, E or F cut; the key still reaches every other handler (F also switches the flashlight).
+// Space, the interact key or the flashlight key cut; the key still reaches every other handler (the flashlight
+// key also switches the flashlight).
 function cutKey(ev) {
-  if (!netStuck || ev.repeat || state !== 'play') return;
-  if (ev.code !== 'Space' && ev.code !== 'KeyE' && ev.code !== 'KeyF') return;
-  ev.preventDefault();
+  if (ev.repeat || (ev.code !== 'Space' && ev.code !== BIND.use && ev.code !== BIND.light)) return;
+  if (netStuck && state === 'play') ev.preventDefault();
+  netCutPress();
+}
+
+// One cut at the web that holds the player.
+function netCutPress() {
+  if (!netStuck || state !== 'play') return;
   netCut = Math.min(1, netCut + NET_CUT);
   const c = netCut;
   quiet(() => {

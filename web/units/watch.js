@@ -366,9 +366,10 @@ function watchHud() {
   if (sig === WV.sig) return;
   WV.sig = sig;
   nhudSet(0, 'POWER ' + Math.ceil(pwr) + '%', pwr < 20 ? 'low' : '');
-  doorEntry(0, 'Q', 'EAST DOOR');
-  doorEntry(1, 'E', 'SOUTH DOOR');
-  nhudSet(3, '[SPACE] MONITOR' + (camOn ? ' · [A/D] CAMERA · [F] CAM LIGHT ' + (camLt ? 'on' : 'off') : ''), '');
+  doorEntry(0, keyTxt('doorL'), 'EAST DOOR');
+  doorEntry(1, keyTxt('doorR'), 'SOUTH DOOR');
+  nhudSet(3, '[' + keyTxt('mon').toUpperCase() + '] MONITOR' + (camOn ? ' · [' + keyTxt('camPrev') + '/' +
+    keyTxt('camNext') + '] CAMERA · [' + keyTxt('camLight') + '] CAM LIGHT ' + (camLt ? 'on' : 'off') : ''), '');
   camOvl();
 }
 
