@@ -4,25 +4,9 @@
 // Exits 1 and names file:line for each problem.
 'use strict';
 const { Linter } = require('eslint');
-const globals = require('globals');
 const { gameScript } = require('../web/build.js');
 
-// What the page may use without declaring it: the browser's names and the engine's one global.
-const CONFIG = [{
-  languageOptions: {
-    ecmaVersion: 2022,
-    sourceType: 'script',
-    globals: { ...globals.browser, THREE: 'readonly' },
-  },
-  rules: {
-    'no-undef': 'error',
-    'no-unused-vars': ['error', { vars: 'all', args: 'none', caughtErrors: 'none' }],
-    'no-redeclare': ['error', { builtinGlobals: false }],
-    'no-dupe-keys': 'error',
-    'no-func-assign': 'error',
-    'no-const-assign': 'error',
-  },
-}];
+const CONFIG = [require('../eslint.config.js').GAME];
 
 // Line n of the joined script -> 'file:line', from the '// ---- file' markers the build writes.
 function origin(marks, n) {

@@ -22,8 +22,10 @@ function scriptList() {
 }
 
 // Strict: an assignment to an undeclared name fails where it happens instead of making a global.
-function gameScript() {
-  return "'use strict';\n" + scriptList().map((f) => `// ---- ${f}\n${fs.readFileSync(path.join(WEB, f), 'utf8')}`).join('\n');
+// texts: file -> text to use instead of the file on disk (an editor's unsaved buffer).
+function gameScript(texts = {}) {
+  const text = (f) => (f in texts ? texts[f] : fs.readFileSync(path.join(WEB, f), 'utf8'));
+  return "'use strict';\n" + scriptList().map((f) => `// ---- ${f}\n${text(f)}`).join('\n');
 }
 
 // A literal "</script" inside the game script would end the element early.

@@ -49,9 +49,14 @@ test.describe('first start offline', () => {
       for (const [f, n] of Object.entries(faces)) assert.ok(n > 0, `${f} loaded`);
 
       // The menu's heading is drawn in its own face, not the serif it falls back to.
+      // Layout may still hold the fallback until the heading's own face is in: load exactly that face first.
       const widths = await P.page.evaluate(async () => {
-        await document.fonts.ready;
         const h = document.querySelector('#scr .title h1');
+        const cs = getComputedStyle(h);
+        const font = `${cs.fontStyle} ${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+        const got = await document.fonts.load(font, h.textContent);
+        if (!got.length) throw new Error(`no face loaded for ${font}`);
+        void h.offsetWidth;
         const own = h.getBoundingClientRect().width;
         h.style.fontFamily = 'serif';
         const serif = h.getBoundingClientRect().width;
