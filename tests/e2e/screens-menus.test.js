@@ -41,7 +41,7 @@ test('the main menu answers the mouse and the keyboard', async () => {
 
     await btn(page, 'Controls').click();
     assert.strictEqual(await heading(page), 'Controls');
-    assert.match(await scrText(page), /Esc \/ P\s*pause/);
+    assert.match(await scrText(page), /Move forward\s*W[\s\S]*Pause\s*P/);
     await H.shot(page, 'docs/screens-controls.png');
     await btn(page, 'Back').click();
     assert.strictEqual(await g(page, () => $('#scr').className), 'on main');

@@ -163,6 +163,7 @@ function pauseGame() {
 function resumeGame() {
   hideScr();
   hudOn(true);
+  setObj(); // the keys it names may have been rebound meanwhile
   state = 'play';
   quiet(initAudio);
   lock();

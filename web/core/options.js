@@ -68,6 +68,7 @@ for (const r of ACTIONS) ACT_BY[r.a] = r;
 const KEY_CODE = /^(Key[A-Z]|Digit[0-9]|Numpad[0-9A-Za-z]+|F([1-9]|1[0-2])|Arrow(Up|Down|Left|Right)|(Shift|Control|Alt)(Left|Right)|Space|Tab|Enter|Backspace|Backquote|Minus|Equal|BracketLeft|BracketRight|Backslash|Semicolon|Quote|Comma|Period|Slash|IntlBackslash|CapsLock|Insert|Delete|Home|End|PageUp|PageDown)$/;
 
 let BIND = {}; // action -> the key code in force
+let HINTV = 0; // grows whenever a hint's key name may have changed, so cached hint lines are rewritten
 
 function shareGroup(a, b) {
   const gb = ACT_BY[b].g.split(' ');
@@ -86,19 +87,17 @@ function resolveBinds(stored) {
   const src = stored && typeof stored === 'object' ? stored : {};
   const map = {};
   for (const r of ACTIONS) map[r.a] = typeof src[r.a] === 'string' && KEY_CODE.test(src[r.a]) ? src[r.a] : r.key;
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const r of ACTIONS) {
-      if (map[r.a] === r.key || !bindClash(map, r.a, map[r.a])) continue;
-      map[r.a] = r.key;
-      changed = true;
-    }
+  // Every action of a clash gives way at once, so which one was stored first does not matter.
+  for (;;) {
+    const give = ACTIONS.filter((r) => map[r.a] !== r.key && bindClash(map, r.a, map[r.a]));
+    if (!give.length) return map;
+    for (const r of give) map[r.a] = r.key;
   }
-  return map;
 }
 
 function applyBinds() {
   BIND = resolveBinds(SET.binds);
+  HINTV++;
 }
 
 // Binds action a to code; an action of the same group that held it takes a's old key. Returns that action or null.
@@ -107,6 +106,7 @@ function rebind(a, code) {
   const other = bindClash(BIND, a, code);
   BIND[a] = code;
   if (other) BIND[other] = old;
+  HINTV++;
   const keep = {};
   for (const r of ACTIONS) if (BIND[r.a] !== r.key) keep[r.a] = BIND[r.a];
   SET.binds = Object.keys(keep).length ? keep : null;
@@ -148,6 +148,6 @@ function hintTxt(s) {
 function loadLayout() {
   try {
     const kb = navigator.keyboard;
-    if (kb && kb.getLayoutMap) kb.getLayoutMap().then((m) => { LAYOUT = m; }, () => {});
+    if (kb && kb.getLayoutMap) kb.getLayoutMap().then((m) => { LAYOUT = m; HINTV++; }, () => {});
   } catch (e) { /* no layout map: labels come from the codes */ }
 }

@@ -362,7 +362,8 @@ function watchHud() {
     HUD.clock.textContent = s;
   }
   // The line is rewritten only when something it tells has changed.
-  const sig = Math.ceil(pwr) * 16 + (DOORS[0].closed ? 8 : 0) + (DOORS[1].closed ? 4 : 0) + (camOn ? 2 : 0) + (camLt ? 1 : 0);
+  const sig = HINTV * 1e4 + Math.ceil(pwr) * 16 + (DOORS[0].closed ? 8 : 0) + (DOORS[1].closed ? 4 : 0) +
+    (camOn ? 2 : 0) + (camLt ? 1 : 0);
   if (sig === WV.sig) return;
   WV.sig = sig;
   nhudSet(0, 'POWER ' + Math.ceil(pwr) + '%', pwr < 20 ? 'low' : '');
