@@ -69,13 +69,14 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
     await H.step(page, 20, DT_MS);
     assert.ok(await g(page, () => sta > 0.15 && sta < 0.2), 'stamina refills at 0.12 a second');
 
-    // The mouse turns the view under the pointer lock; a jump of more than 180 in one event is ignored.
+    // The mouse turns the view under the pointer lock; long after the lock settled, a flick of more than 180 in
+    // one event is taken whole (the jumps a lock change may bring are the unit tests' business).
     assert.strictEqual(await g(page, () => document.pointerLockElement && document.pointerLockElement.id), 'gl');
     await page.mouse.move(10, 90);
     const yaw0 = await g(page, () => yaw);
     await page.mouse.move(60, 90);
     await page.mouse.move(300, 90);
-    assert.ok(Math.abs((await g(page, () => yaw)) - (yaw0 - 50 * 0.0022)) < 1e-9, 'yaw follows the mouse');
+    assert.ok(Math.abs((await g(page, () => yaw)) - (yaw0 - 290 * 0.0022)) < 1e-9, 'yaw follows the mouse');
     assert.strictEqual(await g(page, () => pitch), 0);
 
     // The flashlight: F switches it, the battery drains only while it is on and the light dies at empty.
