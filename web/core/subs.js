@@ -33,8 +33,8 @@ const KILL_CAP = {
 };
 
 // rows: source (a unit record or a word) → { who, txt, end, last, rank }; times in ms of performance.now().
-// sig: what the band shows now, so that it is rewritten only when that changes.
-const SUBS = { el: null, rows: new Map(), sig: '' };
+// shown: this frame's rows on the band; sig: what the band shows, so that it is rewritten only when that changes.
+const SUBS = { el: null, rows: new Map(), shown: [], sig: '' };
 
 // ---- what the game hears
 
@@ -115,15 +115,16 @@ function subRow(r) {
 
 // Every frame: rows whose sound has ended leave; the band shows the two that matter most, in play only.
 function subsTick(now) {
-  const on = !!SET.subs && (state === 'play' || state === 'dying');
-  if (!on) SUBS.rows.clear();
-  const shown = [];
+  if (!SET.subs || (state !== 'play' && state !== 'dying')) SUBS.rows.clear();
+  if (!SUBS.rows.size && !SUBS.sig) return;
+  const shown = SUBS.shown;
+  shown.length = 0;
   for (const [src, r] of SUBS.rows) {
     if (now >= r.end && now - r.last > SUB_GAP * 1000) SUBS.rows.delete(src);
     else if (now < r.end) shown.push(r);
   }
   // sort is stable: rows of one rank keep the order they came in, so they do not swap places as they refresh
-  shown.sort((a, b) => a.rank - b.rank);
+  shown.sort(byRank);
   if (shown.length > SUB_ROWS) shown.length = SUB_ROWS;
   let sig = '';
   for (const r of shown) sig += r.who + '\u0001' + r.txt + '\u0002';
@@ -132,4 +133,8 @@ function subsTick(now) {
   if (!SUBS.el) SUBS.el = $('#subs');
   SUBS.el.replaceChildren(...shown.map(subRow));
   SUBS.el.classList.toggle('on', shown.length > 0);
+}
+
+function byRank(a, b) {
+  return a.rank - b.rank;
 }
