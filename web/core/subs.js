@@ -55,7 +55,7 @@ function hearCap(src, txt, s, rank) {
   if (!SET.subs) return;
   const now = performance.now();
   const r = SUBS.rows.get(src);
-  const gap = r ? (now - r.last) / 1000 : SUB_GAP;
+  const gap = r ? (now - r.last) / 1000 : 0;
   const hold = Math.max(s, SUB_READ, Math.min(SUB_GAP, 1.25 * gap));
   if (!r) {
     SUBS.rows.set(src, { who: '', txt, end: now + 1000 * hold, last: now, rank });
