@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const FILES = ['core/util.js', 'audio/engine.js', 'audio/steps.js', 'audio/scares.js'];
+const FILES = ['core/util.js', 'core/subs.js', 'audio/engine.js', 'audio/steps.js', 'audio/scares.js'];
 
 function audio(globals = {}) {
   return loadPage(FILES, { SET: { vol: 0.8, music: 0.8 }, level: 1, performance: { now: () => 0 }, ...globals });
@@ -67,6 +67,34 @@ test('unit step placement: pan follows the side the unit is on, level falls with
   assert.equal(place(3, 0, 0, true).g, place(3, 0, 0, false).g, 'within 4 m walls do not muffle');
   assert.equal(place(30, 0, 0, false).g, 0.05, 'at exactly 30 m the floor level');
   assert.equal(place(30.1, 0, 0, false), null, 'beyond 30 m nothing');
+});
+
+test('a step\'s caption names the side and nearness its stereo placement gives', () => {
+  const ctx = audio();
+  const words = (dx, dz, yaw) => {
+    const d = Math.hypot(dx, dz);
+    ctx.kwPlace(dx, dz, d, yaw, false);
+    const { pan, fwd } = ctx.get('KWPL');
+    return ctx.sideWords(pan, fwd, d);
+  };
+  const rows = [
+    // [dx, dz, yaw, words]: at yaw 0 the player looks along -z, so +x is to the right
+    [0, -10, 0, 'ahead'],
+    [0, 10, 0, 'behind you'],
+    [10, 0, 0, 'to your right'],
+    [-10, 0, 0, 'to your left'],
+    [-10, 0, Math.PI / 2, 'ahead'],          // turned a quarter left, -x lies ahead
+    [0, -10, Math.PI / 2, 'to your right'],
+    [0, 10, Math.PI / 2, 'to your left'],
+    [10, 0, Math.PI / 2, 'behind you'],
+    [4, -4.1, 0, 'close ahead'],              // just inside 45 degrees of straight ahead
+    [4.1, -4, 0, 'close on your right'],
+    [-20, 0, 0, 'far to your left'],
+    [0, 25, 0, 'far behind you'],
+    [0, -18, 0, 'ahead'],                     // far begins beyond 18 m
+    [0, -6, 0, 'ahead'],                      // close ends at 6 m
+  ];
+  for (const [dx, dz, yaw, want] of rows) assert.equal(words(dx, dz, yaw), want, `(${dx}, ${dz}) at yaw ${yaw}`);
 });
 
 // A unit that walks along +x by the given steps (metres per frame), with a recording voice set.

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const FILES = ['core/util.js', 'audio/engine.js', 'audio/steps.js', 'units/gaits.js'];
+const FILES = ['core/util.js', 'core/subs.js', 'audio/engine.js', 'audio/steps.js', 'units/gaits.js'];
 
 function page(globals = {}) {
   return loadPage(FILES, { SET: { vol: 0.8, music: 0.8 }, level: 1, performance: { now: () => 0 }, ...globals });

@@ -5,8 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/hud.js', 'core/player.js', 'core/loop.js',
-  'core/input.js', 'core/pad.js'];
+const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/hud.js', 'core/subs.js',
+  'core/player.js', 'core/loop.js', 'core/input.js', 'core/pad.js'];
 
 // The files touch the page only through these at load time; what a rule reads later is set per test.
 function load() {

@@ -216,11 +216,13 @@ function footstep(run) {
 }
 
 // Pan and level of a unit step heard by a player facing yaw; dx, dz run from the player to the unit, d is
-// their length, walled when a wall stands between them. Returns false when too far to hear. Writes KWPL.
-const KWPL = { pan: 0, g: 0 };
+// their length, walled when a wall stands between them. Returns false when too far to hear. Writes KWPL, with
+// fwd, the share of the direction that lies ahead, for the caption's side.
+const KWPL = { pan: 0, fwd: 0, g: 0 };
 function kwPlace(dx, dz, d, yaw, walled) {
   if (d > KWHEAR) return false;
   KWPL.pan = clamp((dx * Math.cos(yaw) - dz * Math.sin(yaw)) / (d || 1), -1, 1);
+  KWPL.fwd = clamp((-dx * Math.sin(yaw) - dz * Math.cos(yaw)) / (d || 1), -1, 1);
   const g = 1.2 * Math.pow(1 - d / KWHEAR, 1.3) * (d > 4 && walled ? 0.55 : 1);
   KWPL.g = Math.max(0.05, g);
   return true;
@@ -253,11 +255,12 @@ function enemyFx(P, yaw) {
       fx.acc += mv;
       if (fx.acc < str[ch ? 1 : 0]) continue;
       fx.acc = 0;
-      if (!k || !k.v[key]) continue;
       const dx = p.x - P.x;
       const dz = p.z - P.z;
       const d = Math.hypot(dx, dz);
-      if (kwPlace(dx, dz, d, yaw, d > 4 && !los(p.x, p.z, P.x, P.z))) k.v[key](k.C.currentTime, KWPL.pan, KWPL.g, ch);
+      if (!kwPlace(dx, dz, d, yaw, d > 4 && !los(p.x, p.z, P.x, P.z))) continue;
+      if (k && k.v[key]) k.v[key](k.C.currentTime, KWPL.pan, KWPL.g, ch);
+      stepCap(e, key, ch, d);
     }
   } catch (e) {
     // a sound never stops a frame

@@ -44,6 +44,7 @@ function die(e) {
   shake = 0.08;
   note('', 1);
   quiet(() => scareAudio(scareId(e)));
+  killCap(scareId(e));
   if (e.u && e.u.jaw) e.u.jaw.rotation.x = 0.9;
 }
 

@@ -214,6 +214,7 @@ function valveNoise(dt) {
   VALVE.t -= dt;
   if (VALVE.t <= 0) {
     VALVE.t = 0.42;
+    hearCap('valve', 'The valve screams', 0.32, RANK_MOOD);
     noise(0.32, 0.3, 420, 2);
     tone(65 + 30 * Math.random(), 0.32, 0.22, 'square', 45);
     setTimeout(valveLater, 140);

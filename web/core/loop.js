@@ -51,6 +51,7 @@ function loop(now) {
   if (state === 'play') update(dt);
   else if (state === 'dying') updDying(dt);
   else if (state === 'menu' || state === 'boot' || state === 'card' || state === 'dead') backdrop(now);
+  subsTick(now);
   camFeel(now, dt);
   dustTick(now);
   grain(now);

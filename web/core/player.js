@@ -73,6 +73,7 @@ function fearTick(dt, near, chase) {
   const danger = dangerOf(near);
   fear = lerp(fear, fearTarget(danger, chase), 1 - Math.exp(-2.5 * dt));
   audFear(fear, chase, danger);
+  if (chase) hearCap('chase', 'Chase music', 0, RANK_MOOD);
 }
 
 // Fear and a dying battery make the beam cut out; the more fear, the shorter the steady spells.
@@ -110,6 +111,7 @@ function heartTick(dt, chase) {
     if (chase) noise(0.15, 0.1, 1800, 2);
     heartG = 1;
     pulseT = 0.95 - 0.5 * fear;
+    heartCap();
   }
   heartG = Math.max(0, heartG - 3 * dt);
 }
@@ -135,7 +137,7 @@ function ambTick(dt) {
 function nightSounds(dt) {
   if (level === 3) {
     if (Math.random() < 0.15 * dt) tone(220 + 100 * Math.random(), 0.4, 0.1, 'triangle');
-    if (Math.random() < 0.03 * dt) note('"Alex… I\'m here…"', 3500);
+    if (Math.random() < 0.03 * dt) sayLine('Voice in the walls', 'Alex… I\'m here…', 3500, false);
   } else if (level === 6) {
     usVoice(dt);
   }

@@ -12,7 +12,7 @@ const MBN = [392, 440, 523.3, 587.3, 659.3, 523.3, 440, 392];
 const NET_MAX = 12;      // uncut webs at most
 const NET_GAP = 6;       // metres a new web keeps from the player and from every uncut web
 const NET_CUT = 0.14;    // cut progress per key press
-const VOICE = 'Mila: "Alex... over here. I\'m over here."';
+const VOICE = 'Alex... over here. I\'m over here.'; // heard in Mila's voice
 
 // ---- the Husk ----------------------------------------------------------------------------------
 
@@ -36,6 +36,7 @@ function husTick(e, dt, watched, d, P) {
   e.bc -= dt;
   if (e.bc <= 0 && d > 12) {
     e.bq = 0.9;
+    hearCap('husk', 'A faint crackle', 0.9, RANK_UNIT);
     quiet(() => {
       tone(190, 0.9, 0.06, 'sine', 80);
       noise(0.5, 0.05, 3200, 6);
@@ -57,6 +58,7 @@ function husBlink(e, P) {
     e.d = null;
     e.target = null;
     e.bc = HUSK_CD[dif];
+    hearCap('husk', 'A sharp crack', 0.4, RANK_UNIT);
     quiet(() => {
       tone(110, 0.4, 0.16, 'square', 60);
       noise(0.3, 0.12, 900, 3);
@@ -133,7 +135,10 @@ function spinTick(us, dt, uncut) {
   if (uncut >= NET_MAX || d <= NET_GAP) return;
   for (const n of NETS) if (!n.used && Math.hypot(n.x - p.x, n.z - p.z) <= NET_GAP) return;
   layNet(p.x, p.z, true);
-  if (d < 30) quiet(() => tone(300, 0.3, 0.05, 'triangle', 150));
+  if (d < 30) {
+    hearCap('wire', 'A wire twangs', 0.3, RANK_UNIT);
+    quiet(() => tone(300, 0.3, 0.05, 'triangle', 150));
+  }
 }
 
 // Space, the interact key or the flashlight key cut; the key still reaches every other handler (the flashlight
@@ -175,7 +180,7 @@ function usVoice(dt) {
   const us = understudy();
   if (!us || us.calm) return;
   if (Math.random() >= dt * (netStuck ? 0.7 : 0.1)) return;
-  note(VOICE, 3200);
+  sayLine('Mila', VOICE, 3200, true);
   quiet(() => {
     tone(520, 0.9, 0.07, 'sawtooth', 470);
     tone(780, 0.9, 0.04, 'triangle', 700);
@@ -213,5 +218,6 @@ function mbTune(e, dt, d) {
   e.mi = ((e.mi === undefined ? 0 : e.mi) + 1) % MBN.length;
   if (Math.random() >= 0.85) return;
   const f = MBN[e.mi];
+  tuneCap(d);
   quiet(() => tone(f, 0.5, 0.015 + 0.06 * clamp(1 - d / 45, 0, 1), 'triangle'));
 }

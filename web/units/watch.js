@@ -238,6 +238,7 @@ function approachTick(e, dt, ramp) {
 }
 
 function knock() {
+  hearCap('knock', 'Knocking at a door', 0.2, RANK_UNIT);
   noise(0.12, 0.28, 500, 1);
   tone(85, 0.2, 0.28, 'square');
 }
@@ -324,6 +325,7 @@ function watchFear(dt) {
   if (fear > 0.2 && pulseT <= 0) {
     thump(0.3 + 0.4 * fear);
     pulseT = 1 - 0.5 * fear;
+    heartCap();
   }
   ambT -= dt;
   if (ambT <= 0) {
