@@ -1,6 +1,7 @@
 // The story's end on the real page: the finale after night 5 and its three choices, the finale after night 6 and
 // its timed split, the five endings with what they save, the credits and the end card with the endings found, the
-// Extreme announcement, skipping scenes, the line box and the typed speech, and the keyboard during a cinematic.
+// Extreme announcement, skipping scenes, the line box and the typed speech, and the keyboard during a cinematic;
+// choices that take clicks only once they have entered.
 // Frames and timers run on one stepped clock: nothing here waits on wall time.
 'use strict';
 const test = require('node:test');
@@ -56,6 +57,12 @@ async function clickOn(page, sel) {
     return [b.left + b.width / 2, b.top + b.height / 2];
   }, sel);
   await page.mouse.click(r[0], r[1]);
+}
+
+// A choice takes clicks once its entrance has ended: the clock runs to that moment, then the player clicks it.
+async function choose(page, sel) {
+  for (let i = 0; i < 40 && (await g(page, (s) => $(s).classList.contains('wait'), sel)); i++) await run(page, FRAME);
+  await clickOn(page, sel);
 }
 
 // The scenes that remain, each skipped as soon as it has begun.
@@ -115,7 +122,7 @@ test('after night 5 the finale plays and its three choices lead to A, E and nigh
         await rewin(page, 5, c.before);
         await skipAll(page);
       }
-      await clickOn(page, `#fin .fc[data-a="${c.a}"]`);
+      await choose(page, `#fin .fc[data-a="${c.a}"]`);
       const want = c.before | c.bit;
       assert.deepStrictEqual(await saved(page), ['1', '1', String(want), undefined, c.before ? '6' : '5', '6'], c.end);
       assert.deepStrictEqual(await g(page, () => [cyc, level, ENDF, FIN.sc.length]), [1, 1, want, 3]);
@@ -138,7 +145,7 @@ test('after night 5 the finale plays and its three choices lead to A, E and nigh
     // Doing nothing: the prologue plays through, then night 6 is in play; only the night is saved.
     await rewin(page, 5, 0);
     await skipAll(page);
-    await clickOn(page, '#fin .fc[data-a="nothing"]');
+    await choose(page, '#fin .fc[data-a="nothing"]');
     assert.deepStrictEqual(await fin(page), { phase: 'scenes', idx: 0, n: 1 });
     await run(page, 22250);
     assert.deepStrictEqual(await g(page, () => [state, level, FIN, $('#fin').className]), ['play', 6, null, '']);
@@ -157,7 +164,7 @@ test('after night 6 the timed split leads to C or D, 22 s without a choice to B;
     assert.strictEqual((await fin(page)).phase, 'choice');
     assert.deepStrictEqual(await g(page, () => [...document.querySelectorAll('#fin .fs')].map((e) =>
       [e.className, e.dataset.a, e.querySelector('.fst').textContent])),
-    [['fs fs0', 'true', 'Go out with Mila'], ['fs fs1', 'alone', 'Stay here']]);
+    [['fs fs0 wait', 'true', 'Go out with Mila'], ['fs fs1 wait', 'alone', 'Stay here']]); // still entering
     assert.strictEqual(await page.locator('#fin .fsq').textContent(), 'The workshop · the last decision');
     await run(page, 11000 - (await since(page)));
     assert.strictEqual(await g(page, () => parseFloat($('#fin .ftimer i').style.width)), 50);
@@ -172,7 +179,7 @@ test('after night 6 the timed split leads to C or D, 22 s without a choice to B;
         await rewin(page, 6, c.before);
         await skipAll(page);
       }
-      if (c.pick) await clickOn(page, '#fin ' + c.pick);
+      if (c.pick) await choose(page, '#fin ' + c.pick);
       else {
         // The pointer resting on a panel chooses nothing; at 22 s the night chooses.
         await page.mouse.move(100, 180);
@@ -271,6 +278,45 @@ test('skipping, the line box, typed speech and the keyboard in a cinematic', asy
       await g(page, (s) => { if (FIN) finClose(); level = 5; eval(s); }, start);
       await skipAll(page);
       assert.strictEqual(await g(page, () => (FIN ? FIN.phase : state)), then, start);
+    }
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('a choice takes clicks and hovers only once its entrance has ended', async () => {
+  const { page, close } = await open({ kw: '3', kw_ext: '1' });
+  try {
+    // A player clicking through the scenes: each click skips one, and the next lands where a choice will appear.
+    const CASES = [
+      // start          choice  leads to     hover Hz  a point on no choice
+      ['finale(false)', '.fc0', 'END_A', 330, [8, 8]],
+      ['finale(false)', '.fc2', 'PROLOGUE6', 330, [8, 8]],
+      ['finale(true)', '.fs0', 'END_C', 196, [320, 1]],
+      ['finale(true)', '.fs1', 'END_D', 196, [320, 1]],
+    ];
+    for (const [start, sel, then, hz, off] of CASES) {
+      const tag = start + ' ' + sel;
+      await g(page, (s) => { if (FIN) finClose(); eval(s); }, start);
+      await skipAll(page);
+      assert.deepStrictEqual([(await fin(page)).phase, await since(page)], ['choice', 0], tag);
+      // The browser's own end of the entrance, as the player sees it.
+      const end = await g(page, (s) => $('#fin ' + s).getAnimations().find((a) => a.animationName === 'finln')
+        .effect.getComputedTiming().endTime, sel);
+      const heard = () => g(page, (f) => __snd.filter((x) => x[0] === 'tone' && x[1] === f).length, hz);
+      await g(page, () => { __snd.length = 0; });
+      await clickOn(page, '#fin ' + sel);
+      assert.strictEqual((await fin(page)).phase, 'choice', tag + ' at once');
+      // Still entering a frame before its end: the same click chooses nothing.
+      await H.step(page, Math.ceil((end - (await since(page))) / FRAME) - 1, FRAME);
+      await clickOn(page, '#fin ' + sel);
+      assert.strictEqual((await fin(page)).phase, 'choice', tag + ' before its end');
+      assert.strictEqual(await heard(), 0, tag + ': no hover sound while it enters');
+      // Entered: the pointer coming back over it sounds, and the click chooses.
+      await run(page, FRAME);
+      await page.mouse.move(...off);
+      await clickOn(page, '#fin ' + sel);
+      assert.strictEqual(await heard(), 1, tag);
+      assert.deepStrictEqual(await g(page, (n) => [FIN && FIN.sc === eval(n), FIN && FIN.phase], then), [true, 'scenes'], tag);
     }
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }

@@ -378,7 +378,7 @@ function cinema(scenes, o) {
   o = o || {};
   FIN = {
     sc: scenes, o, idx: -1, phase: 'scenes', cv, c: cv.getContext('2d'), t0: null, ev: [], skip: false,
-    fl, hint, last: null, cT: 0, ct: 0, fired: false, bg: o.endBg, bp: o.endP,
+    fl, hint, last: null, cT: 0, ct: 0, fired: false, bg: o.endBg, bp: o.endP, picks: [],
     dust: mkDust(), stars: mkStars(), ord: mkOrd(50),
   };
   finNext(null);
@@ -463,6 +463,7 @@ function finFrame(now) {
   drawScene(c, W, H, { id: F.bg || 'dust', p: F.bp || {} }, bt, 0, F, dt);
   if (F.phase === 'choice') {
     finBlack(c, W, H, F.bg === 'workshop' ? Math.max(0.25, 1 - since / 1400) : Math.max(0, 1 - since / 1400));
+    finWake(F, since);
     if (F.o.timeout) finTimer(F, since);
   } else {
     finBlack(c, W, H, 0.55);
@@ -541,6 +542,25 @@ function finAfterScenes(now) {
   finEnd();
 }
 
+// A choice takes clicks and hovers only once its entrance has ended: a player clicking through the scenes must
+// not pick what they have not seen. The entrance is the choice's first animation; its delay and length are the
+// style sheet's, read off the choice.
+function finPick(F, el) {
+  const cs = getComputedStyle(el);
+  el.classList.add('wait');
+  const at = (parseFloat(cs.animationDelay) + parseFloat(cs.animationDuration)) * 1000;
+  F.picks.push({ el, at: Math.round(at) || 0 });
+}
+
+function finWake(F, since) {
+  for (const p of F.picks) if (since >= p.at && p.el.classList.contains('wait')) p.el.classList.remove('wait');
+}
+
+// Whether a choice (or the end card's button) is on screen and takes input; every way of choosing asks here.
+function finReady(el) {
+  return !el.classList.contains('wait');
+}
+
 function finSplit(F, split) {
   F.bg = 'workshop';
   const tm = finEl('div', 'ftimer');
@@ -551,12 +571,14 @@ function finSplit(F, split) {
     s.dataset.a = a;
     s.append(finEl('div', 'fst', title), finEl('div', 'fss', desc), finEl('div', 'fsl'));
     s.addEventListener('mouseenter', () => {
+      if (!finReady(s)) return;
       tone(196, 0.6, 0.05, 'sine', 262);
       noise(0.3, 0.05, 1500, 1);
     });
     box.appendChild(s);
   });
   F.fl.append(tm, box, finEl('div', 'fsq', 'The workshop · the last decision'));
+  for (const s of box.children) finPick(F, s);
 }
 
 function finChoices(F, choices) {
@@ -569,10 +591,12 @@ function finChoices(F, choices) {
     c.append(finEl('i', 'dot'), finEl('b', 'fct', title));
     if (desc) c.appendChild(finEl('div', 'fcd', desc));
     c.addEventListener('mouseenter', () => {
+      if (!finReady(c)) return;
       tone(330, 0.35, 0.05, 'sine', 660);
       noise(0.2, 0.05, 3000, 1);
     });
     F.fl.appendChild(c);
+    finPick(F, c);
   });
 }
 
@@ -613,7 +637,7 @@ FINEL.addEventListener('click', (e) => {
     return;
   }
   const a = e.target.closest('[data-a]');
-  if (a) {
+  if (a && finReady(a)) {
     thump(0.6);
     noise(0.8, 0.25, 900, 0.6);
     tone(110, 1.2, 0.2, 'sawtooth', 55);
