@@ -1,7 +1,7 @@
 // The story's end on the real page: the finale after night 5 and its three choices, the finale after night 6 and
 // its timed split, the five endings with what they save, the credits and the end card with the endings found, the
 // Extreme announcement, skipping scenes, the line box and the typed speech, and the keyboard during a cinematic;
-// choices that take clicks only once they have entered.
+// choices that take clicks only once they have entered, and a finale that outlives a closed window until decided.
 // Frames and timers run on one stepped clock: nothing here waits on wall time.
 'use strict';
 const test = require('node:test');
@@ -320,4 +320,99 @@ test('a choice takes clicks and hovers only once its entrance has ended', async 
     }
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }
+});
+
+// The window closed and opened again: the page reloads from what it saved, and the player is on the main menu.
+async function reopen(page) {
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
+  await g(page, soundSpy);
+}
+
+const menu = (page) => g(page, () => [...document.querySelectorAll('#scr.main .menu button')].map((b) => b.textContent));
+const waiting = (page) => g(page, () => [localStorage.kw_fin, localStorage.kw_jx]);
+
+test('a finale closed before its choice comes back through Continue, and what its night earned counts once', async () => {
+  const { page, close } = await open({ kw: '5', kw_max: '5', kw_nc: '4', kw_end: '0' });
+  try {
+    // The first finale: the window closes in its first scene, and again at its decision.
+    await winNight(page);
+    assert.deepStrictEqual(await waiting(page), ['1', undefined]);
+    for (const at of ['scenes', 'choice']) {
+      await run(page, 3000);
+      if (at === 'choice') await skipAll(page);
+      assert.strictEqual((await fin(page)).phase, at);
+      await reopen(page);
+      assert.deepStrictEqual((await menu(page)).slice(0, 2), ['Continue — Finale', 'New Game'], at);
+      await page.locator('#scr button', { hasText: 'Continue — Finale' }).click();
+      // From its start, with its music; nothing the win brought is counted again.
+      assert.deepStrictEqual(await fin(page), { phase: 'scenes', idx: 0, n: 2 }, at);
+      assert.deepStrictEqual(await g(page, () => [state, FIN.sc === FIN1, !!FM, NC, maxLvl, level]), ['fin', true, true, 5, 6, 1]);
+      assert.deepStrictEqual(await saved(page), ['1', '1', '0', undefined, '5', '6'], at);
+    }
+    // Doing nothing: until night 6 begins the finale still waits; then Continue leads to night 6.
+    await skipAll(page);
+    await choose(page, '#fin .fc[data-a="nothing"]');
+    assert.deepStrictEqual(await waiting(page), ['1', undefined]);
+    await run(page, 22250);
+    assert.deepStrictEqual(await g(page, () => [state, level, FINP]), ['play', 6, 0]);
+    assert.deepStrictEqual(await waiting(page), ['0', undefined]);
+
+    // The second finale unlocks Extreme and owes its announcement; the window closes at the last decision.
+    await g(page, () => advance());
+    assert.deepStrictEqual(await waiting(page), ['2', '1']);
+    assert.deepStrictEqual(await saved(page), ['6', '1', '0', '1', '6', '6']);
+    await skipAll(page);
+    assert.strictEqual((await fin(page)).phase, 'choice');
+    await reopen(page);
+    assert.deepStrictEqual((await menu(page))[0], 'Continue — Finale');
+    assert.deepStrictEqual(await g(page, () => [FINP, JX, EXTU, NC]), [2, true, true, 6]);
+    await page.locator('#scr button', { hasText: 'Continue — Finale' }).click();
+    assert.deepStrictEqual(await fin(page), { phase: 'scenes', idx: 0, n: 3 });
+    assert.deepStrictEqual(await g(page, () => [FIN.sc === FIN2, NC]), [true, 6]);
+    assert.deepStrictEqual(await saved(page), ['6', '1', '0', '1', '6', '6'], 'the finale replayed adds no night');
+
+    // Going out with Mila decides it; the end card brings the announcement the reload kept, once.
+    await skipAll(page);
+    await choose(page, '#fin .fs0');
+    assert.deepStrictEqual(await waiting(page), ['0', '1']);
+    assert.deepStrictEqual(await saved(page), ['1', '1', '4', '1', '6', '6']);
+    await skipAll(page);
+    await skip(page);
+    assert.deepStrictEqual([(await fin(page)).phase, (await card(page)).xpop], ['end', true]);
+    assert.deepStrictEqual(await waiting(page), ['0', '0']);
+    await reopen(page);
+    assert.deepStrictEqual((await menu(page))[0], 'New Game', 'an ending leaves nothing to continue');
+    assert.deepStrictEqual(await g(page, () => [FINP, JX]), [0, false]);
+    await g(page, () => endingB());
+    await skipAll(page);
+    assert.deepStrictEqual([(await fin(page)).phase, (await card(page)).xpop], ['end', false]);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('New Game or another night leaves a waiting finale; saves from before it load as they did', async () => {
+  const CASES = [
+    // stored                                           the buttons the player presses               menu after a reload
+    [{ kw: '1', kw_max: '6', kw_fin: '1' },             ['[data-a="nights"]', '[data-a="pick"][data-n="3"]'], 'Continue — Night 3'],
+    [{ kw: '6', kw_max: '6', kw_fin: '2', kw_jx: '1' }, ['[data-a="new"]'],                          'New Game'],
+    [{ kw: '4', kw_max: '6', kw_nc: '3' },              [],                                          'Continue — Night 4'],
+  ];
+  for (const [stored, path, first] of CASES) {
+    const tag = JSON.stringify(stored);
+    const { page, close } = await open(stored);
+    try {
+      assert.strictEqual((await menu(page))[0], stored.kw_fin ? 'Continue — Finale' : first, tag);
+      for (const b of path) await page.locator('#scr button' + b).click();
+      if (path.length) assert.deepStrictEqual(await g(page, () => [FINP, localStorage.kw_fin]), [0, '0'], tag);
+      await reopen(page);
+      assert.strictEqual((await menu(page))[0], first, tag);
+      // the owed announcement waits for the next end card, whatever becomes of the finale
+      assert.strictEqual(await g(page, () => JX), stored.kw_jx === '1', tag);
+      if (!path.length) {
+        assert.deepStrictEqual(await waiting(page), [undefined, undefined], 'an old save gains no keys by loading');
+      }
+      assert.strictEqual(await H.errors(page), '');
+    } finally { await close(); }
+  }
 });

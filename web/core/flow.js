@@ -38,6 +38,7 @@ const ACTS = {
   new: () => {
     level = 1; cyc = 1; maxLvl = 1; NC = 0; RD = 0;
     saveProg();
+    saveFin(0);
     difNext = () => {
       quiet(() => { menuMusic(false); mbLeave(); });
       playTrailer(startNight);
@@ -55,13 +56,16 @@ const ACTS = {
   difnight: () => { difNext = nightSelect; difScr(); },
   gfxset: () => { gfxSet(SET.gfx >= 3 ? 0 : SET.gfx + 1); settingsScr(); },
   cont: () => startNight(),
+  contfin: () => finResume(),
   retry: () => startNight(),
   next: () => startNight(),
   nights: () => nightSelect(),
   pick: () => {
     if (pickN < 1 || pickN > maxLvl) return;
+    // a night picked instead of a waiting finale leaves the finale: Continue continues one thing
     level = pickN;
     saveProg();
+    saveFin(0);
     startNight();
   },
   story: () => storyScr(pickN),

@@ -17,3 +17,5 @@ const SET_DEF = { vol: 0.8, music: 0.8, bright: 1, shadow: 1, post: 1, gfx: 0, v
 let SET = Object.assign({}, SET_DEF);
 
 let dif = 1, EXTU = false;
+let FINP = 0;   // a finale won but not yet decided: 1 after night 5, 2 after night 6 (story/cinema.js)
+let JX = false; // the next end card owes the player the Extreme announcement (story/cinema.js)

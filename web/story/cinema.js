@@ -1,9 +1,8 @@
 // story/cinema.js: the cinematic player (#fin and its four phases), the two finales with their decisions, the
 // night-6 prologue, the five endings with their scenes, lines and sounds, the credits and the end card.
-// Writes FIN, ENDF, JX and, through the finales and endings, NC, cyc, level and state.
+// Writes FIN, ENDF, JX, FINP and, through the finales and endings, NC, cyc, level and state.
 
 let FIN = null;        // the running cinematic; null when none runs
-let JX = false;        // the end card still owes the player the Extreme announcement
 let ENDF = endRead();  // endings found: A 1, B 2, C 4, D 8, E 16
 
 const FIN_LINES = 3;   // lines on screen at once; a fourth pushes out the oldest
@@ -618,7 +617,7 @@ function finEnd() {
   row.appendChild(menu);
   F.fl.append(finEl('div', 'fend1', F.o.credits ? 'Karrowen' : ''), finEl('div', 'fend2', F.o.endLabel || ''), boxes, row);
   if (JX) F.fl.insertAdjacentHTML('beforeend', XPOP);
-  JX = false;
+  saveJX(false);
 }
 
 function finClose() {
@@ -653,6 +652,7 @@ FINEL.addEventListener('click', (e) => {
 
 // ---- the finales and where they lead
 
+// Until its choice is made the finale stays saved as waiting, so a closed window or a restart costs no win.
 function finale(grand) {
   revealName();
   if (grand) {
@@ -660,13 +660,25 @@ function finale(grand) {
     saveProg();
     if (!EXTU) {
       unlockExtreme();
-      JX = true;
+      saveJX(true);
     }
   }
+  saveFin(grand ? 2 : 1);
+  finPlay(grand);
+}
+
+// The finale's cinematic alone: what winning its night earned was counted when it was first played.
+function finPlay(grand) {
   audFear(0, false, 0);
   finMusic();
   if (grand) cinema(FIN2, { split: FIN2_SPLIT, timeout: 22000, endP: { mode: 'close', mila: 'out' } });
   else cinema(FIN1, { choices: FIN1_CHOICES });
+}
+
+// Continue on the main menu: the finale won but left before its choice plays again from its start.
+function finResume() {
+  quiet(() => { menuMusic(false); mbLeave(); });
+  finPlay(FINP === 2);
 }
 
 function nightSix() {
@@ -674,6 +686,7 @@ function nightSix() {
     after: () => {
       level = 6;
       saveProg();
+      saveFin(0);
       startNight();
     },
   });
@@ -685,6 +698,7 @@ function ending(bit, scenes, o) {
   level = 1;
   saveProg();
   saveEnd(bit);
+  saveFin(0);
   cinema(scenes, o);
 }
 
