@@ -1,6 +1,7 @@
 // The story's end on the real page: the finale after night 5 and its three choices, the finale after night 6 and
 // its timed split, the five endings with what they save, the credits and the end card with the endings found, the
-// Extreme announcement, skipping scenes, the line box and the typed speech, and the keyboard during a cinematic.
+// Extreme announcement, skipping scenes, the line box and the typed speech, and the keyboard during a cinematic;
+// choices that take clicks only once they have entered, and a finale that outlives a closed window until decided.
 // Frames and timers run on one stepped clock: nothing here waits on wall time.
 'use strict';
 const test = require('node:test');
@@ -56,6 +57,12 @@ async function clickOn(page, sel) {
     return [b.left + b.width / 2, b.top + b.height / 2];
   }, sel);
   await page.mouse.click(r[0], r[1]);
+}
+
+// A choice takes clicks once its entrance has ended: the clock runs to that moment, then the player clicks it.
+async function choose(page, sel) {
+  for (let i = 0; i < 40 && (await g(page, (s) => $(s).classList.contains('wait'), sel)); i++) await run(page, FRAME);
+  await clickOn(page, sel);
 }
 
 // The scenes that remain, each skipped as soon as it has begun.
@@ -115,7 +122,7 @@ test('after night 5 the finale plays and its three choices lead to A, E and nigh
         await rewin(page, 5, c.before);
         await skipAll(page);
       }
-      await clickOn(page, `#fin .fc[data-a="${c.a}"]`);
+      await choose(page, `#fin .fc[data-a="${c.a}"]`);
       const want = c.before | c.bit;
       assert.deepStrictEqual(await saved(page), ['1', '1', String(want), undefined, c.before ? '6' : '5', '6'], c.end);
       assert.deepStrictEqual(await g(page, () => [cyc, level, ENDF, FIN.sc.length]), [1, 1, want, 3]);
@@ -138,7 +145,7 @@ test('after night 5 the finale plays and its three choices lead to A, E and nigh
     // Doing nothing: the prologue plays through, then night 6 is in play; only the night is saved.
     await rewin(page, 5, 0);
     await skipAll(page);
-    await clickOn(page, '#fin .fc[data-a="nothing"]');
+    await choose(page, '#fin .fc[data-a="nothing"]');
     assert.deepStrictEqual(await fin(page), { phase: 'scenes', idx: 0, n: 1 });
     await run(page, 22250);
     assert.deepStrictEqual(await g(page, () => [state, level, FIN, $('#fin').className]), ['play', 6, null, '']);
@@ -157,7 +164,7 @@ test('after night 6 the timed split leads to C or D, 22 s without a choice to B;
     assert.strictEqual((await fin(page)).phase, 'choice');
     assert.deepStrictEqual(await g(page, () => [...document.querySelectorAll('#fin .fs')].map((e) =>
       [e.className, e.dataset.a, e.querySelector('.fst').textContent])),
-    [['fs fs0', 'true', 'Go out with Mila'], ['fs fs1', 'alone', 'Stay here']]);
+    [['fs fs0 wait', 'true', 'Go out with Mila'], ['fs fs1 wait', 'alone', 'Stay here']]); // still entering
     assert.strictEqual(await page.locator('#fin .fsq').textContent(), 'The workshop · the last decision');
     await run(page, 11000 - (await since(page)));
     assert.strictEqual(await g(page, () => parseFloat($('#fin .ftimer i').style.width)), 50);
@@ -172,7 +179,7 @@ test('after night 6 the timed split leads to C or D, 22 s without a choice to B;
         await rewin(page, 6, c.before);
         await skipAll(page);
       }
-      if (c.pick) await clickOn(page, '#fin ' + c.pick);
+      if (c.pick) await choose(page, '#fin ' + c.pick);
       else {
         // The pointer resting on a panel chooses nothing; at 22 s the night chooses.
         await page.mouse.move(100, 180);
@@ -274,4 +281,138 @@ test('skipping, the line box, typed speech and the keyboard in a cinematic', asy
     }
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }
+});
+
+test('a choice takes clicks and hovers only once its entrance has ended', async () => {
+  const { page, close } = await open({ kw: '3', kw_ext: '1' });
+  try {
+    // A player clicking through the scenes: each click skips one, and the next lands where a choice will appear.
+    const CASES = [
+      // start          choice  leads to     hover Hz  a point on no choice
+      ['finale(false)', '.fc0', 'END_A', 330, [8, 8]],
+      ['finale(false)', '.fc2', 'PROLOGUE6', 330, [8, 8]],
+      ['finale(true)', '.fs0', 'END_C', 196, [320, 1]],
+      ['finale(true)', '.fs1', 'END_D', 196, [320, 1]],
+    ];
+    for (const [start, sel, then, hz, off] of CASES) {
+      const tag = start + ' ' + sel;
+      await g(page, (s) => { if (FIN) finClose(); eval(s); }, start);
+      await skipAll(page);
+      assert.deepStrictEqual([(await fin(page)).phase, await since(page)], ['choice', 0], tag);
+      // The browser's own end of the entrance, as the player sees it.
+      const end = await g(page, (s) => $('#fin ' + s).getAnimations().find((a) => a.animationName === 'finln')
+        .effect.getComputedTiming().endTime, sel);
+      const heard = () => g(page, (f) => __snd.filter((x) => x[0] === 'tone' && x[1] === f).length, hz);
+      await g(page, () => { __snd.length = 0; });
+      await clickOn(page, '#fin ' + sel);
+      assert.strictEqual((await fin(page)).phase, 'choice', tag + ' at once');
+      // Still entering a frame before its end: the same click chooses nothing.
+      await H.step(page, Math.ceil((end - (await since(page))) / FRAME) - 1, FRAME);
+      await clickOn(page, '#fin ' + sel);
+      assert.strictEqual((await fin(page)).phase, 'choice', tag + ' before its end');
+      assert.strictEqual(await heard(), 0, tag + ': no hover sound while it enters');
+      // Entered: the pointer coming back over it sounds, and the click chooses.
+      await run(page, FRAME);
+      await page.mouse.move(...off);
+      await clickOn(page, '#fin ' + sel);
+      assert.strictEqual(await heard(), 1, tag);
+      assert.deepStrictEqual(await g(page, (n) => [FIN && FIN.sc === eval(n), FIN && FIN.phase], then), [true, 'scenes'], tag);
+    }
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+// The window closed and opened again: the page reloads from what it saved, and the player is on the main menu.
+async function reopen(page) {
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
+  await g(page, soundSpy);
+}
+
+const menu = (page) => g(page, () => [...document.querySelectorAll('#scr.main .menu button')].map((b) => b.textContent));
+const waiting = (page) => g(page, () => [localStorage.kw_fin, localStorage.kw_jx]);
+
+test('a finale closed before its choice comes back through Continue, and what its night earned counts once', async () => {
+  const { page, close } = await open({ kw: '5', kw_max: '5', kw_nc: '4', kw_end: '0' });
+  try {
+    // The first finale: the window closes in its first scene, and again at its decision.
+    await winNight(page);
+    assert.deepStrictEqual(await waiting(page), ['1', undefined]);
+    for (const at of ['scenes', 'choice']) {
+      await run(page, 3000);
+      if (at === 'choice') await skipAll(page);
+      assert.strictEqual((await fin(page)).phase, at);
+      await reopen(page);
+      assert.deepStrictEqual((await menu(page)).slice(0, 2), ['Continue — Finale', 'New Game'], at);
+      await page.locator('#scr button', { hasText: 'Continue — Finale' }).click();
+      // From its start, with its music; nothing the win brought is counted again.
+      assert.deepStrictEqual(await fin(page), { phase: 'scenes', idx: 0, n: 2 }, at);
+      assert.deepStrictEqual(await g(page, () => [state, FIN.sc === FIN1, !!FM, NC, maxLvl, level]), ['fin', true, true, 5, 6, 1]);
+      assert.deepStrictEqual(await saved(page), ['1', '1', '0', undefined, '5', '6'], at);
+    }
+    // Doing nothing: until night 6 begins the finale still waits; then Continue leads to night 6.
+    await skipAll(page);
+    await choose(page, '#fin .fc[data-a="nothing"]');
+    assert.deepStrictEqual(await waiting(page), ['1', undefined]);
+    await run(page, 22250);
+    assert.deepStrictEqual(await g(page, () => [state, level, FINP]), ['play', 6, 0]);
+    assert.deepStrictEqual(await waiting(page), ['0', undefined]);
+
+    // The second finale unlocks Extreme and owes its announcement; the window closes at the last decision.
+    await g(page, () => advance());
+    assert.deepStrictEqual(await waiting(page), ['2', '1']);
+    assert.deepStrictEqual(await saved(page), ['6', '1', '0', '1', '6', '6']);
+    await skipAll(page);
+    assert.strictEqual((await fin(page)).phase, 'choice');
+    await reopen(page);
+    assert.deepStrictEqual((await menu(page))[0], 'Continue — Finale');
+    assert.deepStrictEqual(await g(page, () => [FINP, JX, EXTU, NC]), [2, true, true, 6]);
+    await page.locator('#scr button', { hasText: 'Continue — Finale' }).click();
+    assert.deepStrictEqual(await fin(page), { phase: 'scenes', idx: 0, n: 3 });
+    assert.deepStrictEqual(await g(page, () => [FIN.sc === FIN2, NC]), [true, 6]);
+    assert.deepStrictEqual(await saved(page), ['6', '1', '0', '1', '6', '6'], 'the finale replayed adds no night');
+
+    // Going out with Mila decides it; the end card brings the announcement the reload kept, once.
+    await skipAll(page);
+    await choose(page, '#fin .fs0');
+    assert.deepStrictEqual(await waiting(page), ['0', '1']);
+    assert.deepStrictEqual(await saved(page), ['1', '1', '4', '1', '6', '6']);
+    await skipAll(page);
+    await skip(page);
+    assert.deepStrictEqual([(await fin(page)).phase, (await card(page)).xpop], ['end', true]);
+    assert.deepStrictEqual(await waiting(page), ['0', '0']);
+    await reopen(page);
+    assert.deepStrictEqual((await menu(page))[0], 'New Game', 'an ending leaves nothing to continue');
+    assert.deepStrictEqual(await g(page, () => [FINP, JX]), [0, false]);
+    await g(page, () => endingB());
+    await skipAll(page);
+    assert.deepStrictEqual([(await fin(page)).phase, (await card(page)).xpop], ['end', false]);
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('New Game or another night leaves a waiting finale; saves from before it load as they did', async () => {
+  const CASES = [
+    // stored                                           the buttons the player presses               menu after a reload
+    [{ kw: '1', kw_max: '6', kw_fin: '1' },             ['[data-a="nights"]', '[data-a="pick"][data-n="3"]'], 'Continue — Night 3'],
+    [{ kw: '6', kw_max: '6', kw_fin: '2', kw_jx: '1' }, ['[data-a="new"]'],                          'New Game'],
+    [{ kw: '4', kw_max: '6', kw_nc: '3' },              [],                                          'Continue — Night 4'],
+  ];
+  for (const [stored, path, first] of CASES) {
+    const tag = JSON.stringify(stored);
+    const { page, close } = await open(stored);
+    try {
+      assert.strictEqual((await menu(page))[0], stored.kw_fin ? 'Continue — Finale' : first, tag);
+      for (const b of path) await page.locator('#scr button' + b).click();
+      if (path.length) assert.deepStrictEqual(await g(page, () => [FINP, localStorage.kw_fin]), [0, '0'], tag);
+      await reopen(page);
+      assert.strictEqual((await menu(page))[0], first, tag);
+      // the owed announcement waits for the next end card, whatever becomes of the finale
+      assert.strictEqual(await g(page, () => JX), stored.kw_jx === '1', tag);
+      if (!path.length) {
+        assert.deepStrictEqual(await waiting(page), [undefined, undefined], 'an old save gains no keys by loading');
+      }
+      assert.strictEqual(await H.errors(page), '');
+    } finally { await close(); }
+  }
 });

@@ -60,6 +60,14 @@ test('reading order: stored texts against the starting state', () => {
     [{ ...MARK, kw_dif: '17' },                 { dif: 3 }],
     [{ ...MARK, kw_dif: '2.7' },                { dif: 2 }],     // a difficulty indexes DIFS
     [{ ...MARK, kw_ext: 'true' },               { EXTU: false }],
+    // a finale won but not decided, and the Extreme announcement still owed; saves from before them have neither
+    [{ ...MARK, kw: '6', kw_nc: '6' },          { FINP: 0, JX: false, level: 6 }],
+    [{ ...MARK, kw_fin: '1' },                  { FINP: 1, level: 1 }],
+    [{ ...MARK, kw_fin: '2', kw_jx: '1', kw: '6' }, { FINP: 2, JX: true, level: 6 }],
+    [{ ...MARK, kw_fin: '0', kw_jx: '0' },      { FINP: 0, JX: false }],
+    [{ ...MARK, kw_fin: '3' },                  { FINP: 0 }],
+    [{ ...MARK, kw_fin: '1.5' },                { FINP: 0 }],
+    [{ ...MARK, kw_fin: 'x', kw_jx: 'true' },   { FINP: 0, JX: false }],
   ];
   for (const [stored, want] of cases) {
     const { g } = boot(stored);
@@ -170,4 +178,21 @@ test('saveDif and unlockExtreme store what the next load reads', () => {
   const next = boot(Object.fromEntries(first.ls.map));
   assert.equal(next.g('EXTU'), true);
   assert.equal(next.g('dif'), 4);
+});
+
+test('the waiting finale and the owed announcement: stored as they change, read back by the next load', () => {
+  const first = boot({ ...MARK, kw: '3', kw_nc: '2' });
+  first.ls.writes.length = 0;
+  // Saves that never saw a finale keep their keys: clearing what is not set writes nothing.
+  first.ctx.run('saveFin(0); saveJX(false)');
+  assert.deepEqual(first.ls.writes, []);
+  first.ctx.run('saveFin(2); saveJX(true)');
+  assert.deepEqual(first.ls.writes, ['kw_fin', 'kw_jx']);
+  assert.deepEqual([first.ls.map.get('kw_fin'), first.ls.map.get('kw_jx')], ['2', '1']);
+  const next = boot(Object.fromEntries(first.ls.map));
+  assert.deepEqual([next.g('FINP'), next.g('JX'), next.g('level'), next.g('NC')], [2, true, 3, 2]);
+  next.ctx.run('saveFin(0); saveJX(false)');
+  const last = boot(Object.fromEntries(next.ls.map));
+  assert.deepEqual([last.g('FINP'), last.g('JX')], [0, false]);
+  assert.deepEqual([last.ls.map.get('kw_fin'), last.ls.map.get('kw_jx')], ['0', '0']);
 });

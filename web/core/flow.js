@@ -38,6 +38,7 @@ const ACTS = {
   new: () => {
     level = 1; cyc = 1; maxLvl = 1; NC = 0; RD = 0;
     saveProg();
+    saveFin(0);
     difNext = () => {
       quiet(() => { menuMusic(false); mbLeave(); });
       playTrailer(startNight);
@@ -72,13 +73,16 @@ const ACTS = {
     howScr('Every key is back to its default.');
   },
   cont: () => startNight(),
+  contfin: () => finResume(),
   retry: () => startNight(),
   next: () => startNight(),
   nights: () => nightSelect(),
   pick: () => {
     if (pickN < 1 || pickN > maxLvl) return;
+    // a night picked instead of a waiting finale leaves the finale: Continue continues one thing
     level = pickN;
     saveProg();
+    saveFin(0);
     startNight();
   },
   story: () => storyScr(pickN),

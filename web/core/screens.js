@@ -45,7 +45,10 @@ function note(t, ms) {
 
 function mainMenu() {
   backTo = 'main';
-  const cont = level > 1 || cyc > 1 ? bt('cont', 'Continue — Night ' + level) : '';
+  // a finale won but not yet decided is where the player left off, whatever night is saved
+  let cont = '';
+  if (FINP) cont = bt('contfin', 'Continue — Finale');
+  else if (level > 1 || cyc > 1) cont = bt('cont', 'Continue — Night ' + level);
   screen('<div class="title"><h1>Karrowen</h1><p>Ten years after Mila disappeared.</p></div>' +
     '<div class="menu">' + cont + bt('new', 'New Game') + bt('nights', 'Select Night') + bt('best', 'Bestiary') +
     bt('set', 'Settings') + bt('how', 'Controls') + bt('exit', 'Exit Game') + '</div>' +

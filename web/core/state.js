@@ -13,3 +13,5 @@ let backTo = 'main', baseAmb = 0.5, shake = 0, lastClock = '';
 let fl = { t: 0, off: false };                                         // flashlight flicker
 
 let dif = 1, EXTU = false;
+let FINP = 0;   // a finale won but not yet decided: 1 after night 5, 2 after night 6 (story/cinema.js)
+let JX = false; // the next end card owes the player the Extreme announcement (story/cinema.js)

@@ -1,6 +1,12 @@
 // Local storage: every key the page keeps, its wrapped reads and writes, the reading of saved
 // progress at load (with the one-time night-6 marker) and the savers. Writes level, cyc, maxLvl,
-// NC, RD, LEGACY, SET, dif, EXTU. Other files reach storage only through sget and sput.
+// NC, RD, LEGACY, SET, dif, EXTU, FINP, JX. Other files reach storage only through sget and sput.
+// Keys: kw night, kw_c loop, kw_max highest night, kw_j6 night-6 marker, kw_nc fragments, kw_rd letters read,
+// kw_set settings, kw_dif difficulty, kw_ext Extreme unlocked, kw_end endings found, kw_nm name revealed,
+// kw_mm menu music, kw_lowhw weak hardware, and two that keep a finale won but not yet decided:
+//   kw_fin  "1" the finale after night 5 waits for its choice, "2" the one after night 6; "0" or absent, none
+//   kw_jx   "1" the next end card owes the Extreme announcement; "0" or absent, it does not
+// Both are written when a finale starts and cleared when it is decided, so a closed window costs no win.
 
 // Storage may be disabled, full or refusing: a failed read gives null, a failed write is lost.
 function sget(k) {
@@ -36,6 +42,9 @@ function loadProg() {
   dif = 1;
   if (sget('kw_dif') !== null) dif = clamp(Math.trunc(snum('kw_dif')) || 0, 0, 4);
   if (dif === 4 && !EXTU) dif = 3;
+  const f = sget('kw_fin');
+  FINP = f === '1' || f === '2' ? +f : 0;
+  JX = sget('kw_jx') === '1';
 }
 
 // Everyone who has not seen it yet is moved to night 6 once; players who had reached night 5
@@ -63,5 +72,8 @@ function saveProg() { sput('kw_max', maxLvl, 'kw', level, 'kw_c', cyc, 'kw_nc', 
 function saveSet() { sput('kw_set', JSON.stringify(SET)); }
 function saveDif() { sput('kw_dif', dif); }
 function unlockExtreme() { EXTU = true; sput('kw_ext', '1'); }
+// Saves that never saw a finale keep their keys as they were: nothing is written until something changes.
+function saveFin(n) { if (FINP !== n) { FINP = n; sput('kw_fin', n); } }
+function saveJX(on) { if (JX !== on) { JX = on; sput('kw_jx', on ? 1 : 0); } }
 
 loadProg();

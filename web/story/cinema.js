@@ -1,9 +1,8 @@
 // story/cinema.js: the cinematic player (#fin and its four phases), the two finales with their decisions, the
 // night-6 prologue, the five endings with their scenes, lines and sounds, the credits and the end card.
-// Writes FIN, ENDF, JX and, through the finales and endings, NC, cyc, level and state.
+// Writes FIN, ENDF, JX, FINP and, through the finales and endings, NC, cyc, level and state.
 
 let FIN = null;        // the running cinematic; null when none runs
-let JX = false;        // the end card still owes the player the Extreme announcement
 let ENDF = endRead();  // endings found: A 1, B 2, C 4, D 8, E 16
 
 const FIN_LINES = 3;   // lines on screen at once; a fourth pushes out the oldest
@@ -378,7 +377,7 @@ function cinema(scenes, o) {
   o = o || {};
   FIN = {
     sc: scenes, o, idx: -1, phase: 'scenes', cv, c: cv.getContext('2d'), t0: null, ev: [], skip: false,
-    fl, hint, last: null, cT: 0, ct: 0, fired: false, bg: o.endBg, bp: o.endP,
+    fl, hint, last: null, cT: 0, ct: 0, fired: false, bg: o.endBg, bp: o.endP, picks: [],
     dust: mkDust(), stars: mkStars(), ord: mkOrd(50),
   };
   finNext(null);
@@ -463,6 +462,7 @@ function finFrame(now) {
   drawScene(c, W, H, { id: F.bg || 'dust', p: F.bp || {} }, bt, 0, F, dt);
   if (F.phase === 'choice') {
     finBlack(c, W, H, F.bg === 'workshop' ? Math.max(0.25, 1 - since / 1400) : Math.max(0, 1 - since / 1400));
+    finWake(F, since);
     if (F.o.timeout) finTimer(F, since);
   } else {
     finBlack(c, W, H, 0.55);
@@ -541,6 +541,25 @@ function finAfterScenes(now) {
   finEnd();
 }
 
+// A choice takes clicks and hovers only once its entrance has ended: a player clicking through the scenes must
+// not pick what they have not seen. The entrance is the choice's first animation; its delay and length are the
+// style sheet's, read off the choice.
+function finPick(F, el) {
+  const cs = getComputedStyle(el);
+  el.classList.add('wait');
+  const at = (parseFloat(cs.animationDelay) + parseFloat(cs.animationDuration)) * 1000;
+  F.picks.push({ el, at: Math.round(at) || 0 });
+}
+
+function finWake(F, since) {
+  for (const p of F.picks) if (since >= p.at && p.el.classList.contains('wait')) p.el.classList.remove('wait');
+}
+
+// Whether a choice (or the end card's button) is on screen and takes input; every way of choosing asks here.
+function finReady(el) {
+  return !el.classList.contains('wait');
+}
+
 function finSplit(F, split) {
   F.bg = 'workshop';
   const tm = finEl('div', 'ftimer');
@@ -551,12 +570,14 @@ function finSplit(F, split) {
     s.dataset.a = a;
     s.append(finEl('div', 'fst', title), finEl('div', 'fss', desc), finEl('div', 'fsl'));
     s.addEventListener('mouseenter', () => {
+      if (!finReady(s)) return;
       tone(196, 0.6, 0.05, 'sine', 262);
       noise(0.3, 0.05, 1500, 1);
     });
     box.appendChild(s);
   });
   F.fl.append(tm, box, finEl('div', 'fsq', 'The workshop · the last decision'));
+  for (const s of box.children) finPick(F, s);
 }
 
 function finChoices(F, choices) {
@@ -569,10 +590,12 @@ function finChoices(F, choices) {
     c.append(finEl('i', 'dot'), finEl('b', 'fct', title));
     if (desc) c.appendChild(finEl('div', 'fcd', desc));
     c.addEventListener('mouseenter', () => {
+      if (!finReady(c)) return;
       tone(330, 0.35, 0.05, 'sine', 660);
       noise(0.2, 0.05, 3000, 1);
     });
     F.fl.appendChild(c);
+    finPick(F, c);
   });
 }
 
@@ -594,7 +617,7 @@ function finEnd() {
   row.appendChild(menu);
   F.fl.append(finEl('div', 'fend1', F.o.credits ? 'Karrowen' : ''), finEl('div', 'fend2', F.o.endLabel || ''), boxes, row);
   if (JX) F.fl.insertAdjacentHTML('beforeend', XPOP);
-  JX = false;
+  saveJX(false);
 }
 
 function finClose() {
@@ -613,7 +636,7 @@ FINEL.addEventListener('click', (e) => {
     return;
   }
   const a = e.target.closest('[data-a]');
-  if (a) {
+  if (a && finReady(a)) {
     thump(0.6);
     noise(0.8, 0.25, 900, 0.6);
     tone(110, 1.2, 0.2, 'sawtooth', 55);
@@ -629,6 +652,7 @@ FINEL.addEventListener('click', (e) => {
 
 // ---- the finales and where they lead
 
+// Until its choice is made the finale stays saved as waiting, so a closed window or a restart costs no win.
 function finale(grand) {
   revealName();
   if (grand) {
@@ -636,13 +660,25 @@ function finale(grand) {
     saveProg();
     if (!EXTU) {
       unlockExtreme();
-      JX = true;
+      saveJX(true);
     }
   }
+  saveFin(grand ? 2 : 1);
+  finPlay(grand);
+}
+
+// The finale's cinematic alone: what winning its night earned was counted when it was first played.
+function finPlay(grand) {
   audFear(0, false, 0);
   finMusic();
   if (grand) cinema(FIN2, { split: FIN2_SPLIT, timeout: 22000, endP: { mode: 'close', mila: 'out' } });
   else cinema(FIN1, { choices: FIN1_CHOICES });
+}
+
+// Continue on the main menu: the finale won but left before its choice plays again from its start.
+function finResume() {
+  quiet(() => { menuMusic(false); mbLeave(); });
+  finPlay(FINP === 2);
 }
 
 function nightSix() {
@@ -650,6 +686,7 @@ function nightSix() {
     after: () => {
       level = 6;
       saveProg();
+      saveFin(0);
       startNight();
     },
   });
@@ -661,6 +698,7 @@ function ending(bit, scenes, o) {
   level = 1;
   saveProg();
   saveEnd(bit);
+  saveFin(0);
   cinema(scenes, o);
 }
 
