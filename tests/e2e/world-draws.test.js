@@ -4,7 +4,9 @@
 // Night 6's middle view holds all six units at once, whose moving parts stay apart: it is reported, not
 // bounded. The side-by-side pictures (before | after, start above middle) go to docs/draws-n*.png.
 // Units and figures that walls hide from the eye and the flashlight are left out of a frame; from many
-// places on every night (and every camera of night 2), leaving them out changes no pixel.
+// places on every night (and every camera of night 2), leaving them out changes no pixel, and neither does
+// it with a unit stood on any floor cell near the viewer: in the office's open doorways, behind a shut
+// shutter, down the corridor seen through a door.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -148,6 +150,134 @@ test('parts that walls hide are left out of a frame without changing a pixel', a
       console.log(`night ${n}: parts left out per view ${views.map((v) => v.hidden).join(' ')}`);
     }
     assert.ok(hidden > 0, 'nothing was ever left out');
+    assert.equal(await H.errors(P.page), '');
+  } finally {
+    await P.close();
+    await L.stop();
+  }
+});
+
+// In the page, with Math.random freshly seeded: night n seen from its start and from `spots` random floor
+// cells looking a random way; on night 2 also from the seat with each shutter down and from every camera.
+// From each view a copy of the night's first unit (without its lights) stands on every floor cell within 3
+// cells of the viewer's, a random way round, the night's own units and figures out of the way. The copies
+// that the game leaves out are drawn, all at once, as the game draws them and again with nothing left out;
+// when the pixels differ, each copy is drawn alone to name its cell. Returns the frames compared and the
+// copies whose pixels differ.
+function unitNearViews(spots) {
+  build();
+  worldOnly();
+  const post = SET.post;
+  SET.post = false;
+  const seat = () => {
+    cam.position.set(OFF.x, START.eye, OFF.z);
+    cam.rotation.set(0, OFF_YAW, 0, 'YXZ');
+  };
+  const shut = (d, on) => {
+    d.closed = on;
+    d.p = on ? 1 : 0;
+    doorY(d);
+  };
+  const views = [{ name: 'start', place: () => {} }];
+  DOORS.forEach((d, i) => views.push({
+    name: `seat, shutter ${i} down`, place: seat, set: () => shut(d, true), undo: () => shut(d, false),
+  }));
+  CAMS.forEach((c) => views.push({ name: c.n, place: () => {
+    cam.position.set(c.x, c.y, c.z);
+    cam.rotation.set(c.pitch, c.yaw, 0, 'YXZ');
+  } }));
+  for (let i = 0; i < spots; i++) {
+    views.push({ name: `random ${i}`, place: () => {
+      let [x, y] = rndCell();
+      while (isWall(x, y)) [x, y] = rndCell();
+      cam.position.set((x + rr(0.2, 0.8)) * S, 1.6, (y + rr(0.2, 0.8)) * S);
+      cam.rotation.set(rr(-0.3, 0.3), rr(-Math.PI, Math.PI), 0, 'YXZ');
+    } });
+  }
+
+  const others = enemies.map((e) => e.g).concat(decor);
+  for (const g of others) g.visible = false;
+  // A copy needs no animation: the records that userData holds stay with the unit.
+  const src = enemies[0].g, data = new Map();
+  src.traverse((o) => {
+    data.set(o, o.userData);
+    o.userData = {};
+  });
+  const copies = [];
+  for (let i = 0; i < 49; i++) {
+    const g = src.clone();
+    const lights = [];
+    g.traverse((o) => { if (o.isLight) lights.push(o); });
+    for (const l of lights) l.parent.remove(l);
+    world.add(g);
+    decor.push(g);
+    copies.push(g);
+  }
+  for (const [o, d] of data) o.userData = d;
+  const differ = () => {
+    const a = glPixels(renderFrame).px, b = glPixels(drawFrame).px;
+    let n = 0;
+    for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+    return n;
+  };
+  const out = { frames: 0, placed: 0, left: 0, bad: [] };
+  for (const v of views) {
+    v.place();
+    if (v.set) v.set();
+    const cx = Math.floor(cam.position.x / S), cy = Math.floor(cam.position.z / S);
+    const stood = [];
+    for (let y = cy - 3; y <= cy + 3; y++) {
+      for (let x = cx - 3; x <= cx + 3; x++) {
+        if (!inGrid(x, y) || isWall(x, y)) continue;
+        const g = copies[stood.length];
+        g.position.set((x + 0.5) * S + rr(-0.5, 0.5), 0, (y + 0.5) * S + rr(-0.5, 0.5));
+        g.rotation.y = rr(-Math.PI, Math.PI);
+        stood.push({ g, x, y });
+      }
+    }
+    for (const g of copies) g.visible = stood.some((c) => c.g === g);
+    const parts = new Set(hideUnseen(cam));
+    for (const o of parts) o.visible = true;
+    const left = stood.filter((c) => {
+      let hid = false;
+      c.g.traverse((o) => { hid = hid || parts.has(o); });
+      return hid;
+    });
+    out.placed += stood.length;
+    out.left += left.length;
+    for (const g of copies) g.visible = left.some((c) => c.g === g);
+    if (left.length) {
+      out.frames++;
+      if (differ()) {
+        for (const c of left) {
+          for (const g of copies) g.visible = g === c.g;
+          const n = differ();
+          if (n) out.bad.push(`${v.name}, unit at (${c.x}, ${c.y}): ${n} pixels differ`);
+        }
+      }
+    }
+    if (v.undo) v.undo();
+  }
+  for (const g of copies) {
+    world.remove(g);
+    decor.splice(decor.indexOf(g), 1);
+  }
+  for (const g of others) g.visible = true;
+  SET.post = post;
+  return out;
+}
+
+test('a unit on any floor cell near the viewer is drawn as when nothing is left out', async () => {
+  const L = await H.launch();
+  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  try {
+    await P.page.addScriptTag({ content: censusFn });
+    for (const n of [1, 2, 3, 4, 5, 6]) {
+      await P.page.evaluate(`(${H.seedInit})(${3000 + n}); level = ${n};`);
+      const { frames, placed, left, bad } = await P.page.evaluate(unitNearViews, 4);
+      console.log(`night ${n}: ${left} of ${placed} units near the viewer left out, in ${frames} views`);
+      assert.deepEqual(bad, [], `night ${n}`);
+    }
     assert.equal(await H.errors(P.page), '');
   } finally {
     await P.close();

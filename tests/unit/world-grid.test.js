@@ -73,6 +73,26 @@ test('a box is hidden only when walls nearer than it cover all of it, seen from 
   }
 });
 
+// The office's doors: cells that stop a walker but were drawn open, so nothing behind them is hidden.
+test('a doorway drawn open hides nothing, and still stops walkers and sight lines', () => {
+  const ctx = loadWorld();
+  // Column 5 walled from end to end but for its doorway at (5, 5), which spans x 20..24, z 20..24.
+  const wall = [];
+  for (let y = 1; y < 20; y++) if (y !== 5) wall.push([5, y]);
+  hall(ctx, wall, [[5, 5]]);
+  const cases = [
+    // [viewer, box [x0, z0, x1, z1], why]
+    [[10, 22], [26, 21, 27, 23], 'straight through the doorway'],
+    [[10, 22], [24.2, 21.5, 24.8, 22.5], 'just past the doorway'],
+    [[10, 18], [26, 23, 27, 25], 'slanting through it'],
+  ];
+  for (const [[px, pz], box, why] of cases) assert.equal(ctx.hiddenFrom(px, pz, ...box), false, why);
+  assert.equal(ctx.hiddenFrom(10, 14, 26, 13, 27, 15), true, 'the drawn wall beside it still hides');
+  assert.equal(ctx.solid(22, 22), true);
+  assert.equal(ctx.los(10, 22, 30, 22), false);
+  assert.equal(ctx.flood(1, 1)[5][6], 1e9, 'nothing walks through the doorway');
+});
+
 test('flood counts steps over floor; a wall target gets 0 and its floor neighbours 1', () => {
   const ctx = loadWorld();
   hall(ctx, [[5, 5], [6, 5], [4, 5]]);

@@ -20,20 +20,23 @@ function plan(ctx, night) {
   return ctx.get('grid');
 }
 
-// Puts a grid made from 21 strings ('X' wall, anything else floor) in place and clears the start field.
+// Puts a grid made from 21 strings in place, drawn as buildWalls draws it, and clears the start field: 'X' a
+// wall, 'D' a doorway that is wall to walkers but drawn open (the office's door cells), anything else floor.
 function setMap(ctx, rows) {
-  ctx.grid_ = rows.map((r) => [...r].map((ch) => (ch === 'X' ? 1 : 0)));
-  ctx.run('grid = grid_; PD = null');
+  ctx.grid_ = rows.map((r) => [...r].map((ch) => (ch === 'X' || ch === 'D' ? 1 : 0)));
+  ctx.drawn_ = rows.flatMap((r) => [...r].map((ch) => (ch === 'X' ? 1 : 0)));
+  ctx.run('grid = grid_; PD = null; DRAWN_WALL.set(drawn_)');
 }
 
-// An open hall with the outer ring of wall and the given interior wall cells [[x, y], ...].
-function hall(ctx, walls = []) {
+// An open hall with the outer ring of wall, the given interior wall cells [[x, y], ...] and doorways.
+function hall(ctx, walls = [], doors = []) {
+  const has = (cells, x, y) => cells.some(([cx, cy]) => cx === x && cy === y);
   const rows = [];
   for (let y = 0; y < 21; y++) {
     let r = '';
     for (let x = 0; x < 21; x++) {
       const ring = x === 0 || y === 0 || x === 20 || y === 20;
-      r += ring || walls.some(([wx, wy]) => wx === x && wy === y) ? 'X' : '.';
+      r += ring || has(walls, x, y) ? 'X' : has(doors, x, y) ? 'D' : '.';
     }
     rows.push(r);
   }

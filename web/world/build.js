@@ -1,7 +1,7 @@
 // World assembly: build() throws the last night away and makes the current one (look, grid, walls,
 // floor, ceiling, props, blood, pipes, items, exit, webs, the player's start). Owns the item records
 // (mkItem), the exit door (mkExit) and the webs (NETS, mkNetMesh, layNet, preNets).
-// Writes world, items, decor, NETS, exitM, exitSign, exitGlow and the per-night resets.
+// Writes world, items, decor, NETS, exitM, exitSign, exitGlow, DRAWN_WALL and the per-night resets.
 
 let NETS = []; // web records {m, x, z, fade}
 
@@ -88,11 +88,13 @@ function buildWalls(L) {
   const walls = new THREE.InstancedMesh(Bx(S, WALL_H, S), mat, N * N);
   const at = new THREE.Matrix4();
   let n = 0;
+  DRAWN_WALL.fill(0);
   for (let y = 0; y < N; y++) {
     for (let x = 0; x < N; x++) {
       if (!isWall(x, y)) continue;
       at.makeTranslation(x * S + 2, WALL_H / 2, y * S + 2);
       walls.setMatrixAt(n++, at);
+      DRAWN_WALL[y * N + x] = 1;
     }
   }
   walls.count = n;

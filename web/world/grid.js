@@ -11,9 +11,16 @@ const CELLKEY = [];
 for (let y = 0; y < N; y++) for (let x = 0; x < N; x++) CELLKEY.push(x + ',' + y);
 
 let PD = null; // distance field from the start cell, filled by pdist on first use
+// 1 where the night's walls were drawn, indexed [row * N + column]. Only these hide anything: the office's
+// door cells are wall to a walker but open on screen, and a shut shutter stops short of the ceiling.
+const DRAWN_WALL = new Uint8Array(N * N);
 
 function isWall(x, y) {
   return grid[y][x] === 1;
+}
+
+function drawnWall(x, y) {
+  return DRAWN_WALL[y * N + x] === 1;
 }
 
 function inGrid(x, y) {
@@ -67,11 +74,11 @@ function planSpan(px, pz, x0, z0, x1, z1, ref) {
   return hi - lo < Math.PI ? [lo, hi] : null;
 }
 
-// Whether walls hide every point of the box [x0, x1] x [z0, z1] (between floor and ceiling) from (px, pz),
-// a point between floor and ceiling too. Walls stand from floor to ceiling, so this is decided on the plan:
-// every ray within a wall cell's angular span has passed through the cell by the distance of its farthest
-// corner, and the box is hidden when such spans, from cells that end nearer than the box begins, cover its
-// own. Claims hidden only when it is.
+// Whether drawn walls hide every point of the box [x0, x1] x [z0, z1] (between floor and ceiling) from
+// (px, pz), a point between floor and ceiling too. Walls stand from floor to ceiling, so this is decided on
+// the plan: every ray within a wall cell's angular span has passed through the cell by the distance of its
+// farthest corner, and the box is hidden when such spans, from cells that end nearer than the box begins,
+// cover its own. Claims hidden only when it is.
 function hiddenFrom(px, pz, x0, z0, x1, z1) {
   const near = Math.hypot(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
   if (near === 0) return false;
@@ -83,7 +90,7 @@ function hiddenFrom(px, pz, x0, z0, x1, z1) {
   const r0 = Math.max(Math.floor(Math.min(pz, z0) / S), 0), r1 = Math.min(Math.floor(Math.max(pz, z1) / S), N - 1);
   for (let r = r0; r <= r1; r++) {
     for (let c = c0; c <= c1; c++) {
-      if (!isWall(c, r)) continue;
+      if (!drawnWall(c, r)) continue;
       const far = Math.hypot(Math.max(Math.abs(c * S - px), Math.abs(c * S + S - px)),
         Math.max(Math.abs(r * S - pz), Math.abs(r * S + S - pz)));
       if (far > near) continue;

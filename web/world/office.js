@@ -158,7 +158,8 @@ function buildOffice() {
   DOORS = DOOR_DEF.map((d) => ({ x: d.x, y: d.y, out: d.out, dir: d.dir, closed: false, p: 0, mesh: null }));
   DOORS[0].mesh = mkShutter(DOORS[0], 0.5, 4);
   DOORS[1].mesh = mkShutter(DOORS[1], 4, 0.5);
-  // A door cell is never walked through: the shutter only decides whether a unit at it gets in.
+  // A door cell is never walked through: the shutter only decides whether a unit at it gets in. The walls
+  // are drawn already, so the doorway stays open on screen and hides nothing behind it.
   for (const d of DOORS) grid[d.y][d.x] = 1;
   OFF = { x: 9.5, z: 9.5 };
 
