@@ -24,7 +24,9 @@ async function turnBy(page, mx, my) {
 
 // Pause, open the settings, set a slider or check box as a player does, and come back to the night.
 async function setInPause(page, set) {
-  await page.keyboard.press('Escape');
+  // P, not Escape: the browser holds back a new lock for a while after Escape ended one
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => !document.pointerLockElement, null, { polling: 100 });
   await btn(page, 'Settings').click();
   for (const [k, v] of Object.entries(set)) {
     const el = page.locator(`#scr input[data-s="${k}"]`);
@@ -32,9 +34,22 @@ async function setInPause(page, set) {
     else await el.fill(String(v));
   }
   await btn(page, 'Back').click();
-  await btn(page, 'Resume').click();
-  // The lock comes back in its own time; then past the time a lock change may still bring a bogus jump.
-  await page.waitForFunction(() => !!document.pointerLockElement, null, { polling: 100 });
+  await settledLock(page, () => btn(page, 'Resume').click());
+}
+
+// Runs `act`, which asks for the pointer lock while none is held, and waits until the lock is held; then steps
+// past the time a lock change may still bring a bogus jump. The lock comes in the browser's own time, not on the
+// stepped clock.
+async function settledLock(page, act) {
+  // The element is set before the change event is handled: wait for the event itself.
+  assert.equal(await g(page, () => {
+    window.lockSeen = false;
+    document.addEventListener('pointerlockchange', () => { window.lockSeen = !!document.pointerLockElement; },
+      { once: true });
+    return !!document.pointerLockElement;
+  }), false);
+  await act();
+  await page.waitForFunction(() => window.lockSeen, null, { polling: 100 });
   await H.step(page, 30, D.DT_MS);
 }
 
@@ -57,9 +72,7 @@ test.describe('controls', () => {
     const P = await D.open(L, { kw: '3' });
     try {
       const { page } = P;
-      await D.enter(page);
-      await page.waitForFunction(() => !!document.pointerLockElement, null, { polling: 100 });
-      await H.step(page, 30, D.DT_MS);
+      await settledLock(page, () => D.enter(page));
       await g(page, () => { pitch = 0; });
       const one = await turnBy(page, 40, 20);
       assert.ok(one[0] < 0 && one[1] < 0, `right and down turn right and look down: ${one}`);
