@@ -42,6 +42,7 @@ function die(e) {
   dyingE = e;
   e.ki = false;
   shake = 0.08;
+  rumble(1, 1, 900);
   note('', 1);
   quiet(() => scareAudio(scareId(e)));
   if (e.u && e.u.jaw) e.u.jaw.rotation.x = 0.9;

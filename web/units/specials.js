@@ -63,6 +63,7 @@ function husBlink(e, P) {
     });
     fl.off = true;
     fl.t = 0.25;
+    rumble(0.3, 0.7, 220);
     return;
   }
   e.bc = 4;
