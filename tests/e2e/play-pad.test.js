@@ -128,6 +128,7 @@ test('a pad alone: through the difficulty screen into night 1, walking, running,
     assert.match((await focused(page))[0], /^Easy/);
     await tap(page, B.A);
     assert.equal(await g(page, () => state), 'cine');
+    assert.equal(await g(page, () => $('#cine .skip').textContent), 'Press A to skip');
     await H.step(page, 30);
     await tap(page, B.A);
     assert.deepEqual(await g(page, () => [state, level, dif]), ['play', 1, 0]);
@@ -344,6 +345,7 @@ test('a finale with a pad: A skips the scenes, the D-pad walks the choices, A ma
     await g(page, () => advance()); // what reaching the open exit does
     const fin = () => g(page, () => (FIN ? [FIN.phase, FIN.idx] : null));
     assert.deepEqual(await fin(), ['scenes', 0]);
+    assert.equal(await g(page, () => $('#fin .fhint').textContent), 'press A to skip');
     await H.step(page, 60);
     await tap(page, B.A);
     assert.deepEqual(await fin(), ['scenes', 1]);
