@@ -4,10 +4,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js'];
+const FILES = ['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/pad.js'];
 
 function load() {
-  return loadPage(FILES, { navigator: {} });
+  return loadPage(FILES, { navigator: {}, addEventListener: () => {} });
 }
 
 test('stored bindings: valid ones hold, a non-key or a clash falls back to the default, the rest are kept', () => {

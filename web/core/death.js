@@ -42,6 +42,7 @@ function die(e) {
   dyingE = e;
   e.ki = false;
   shake = 0.08;
+  rumble(1, 1, 900);
   note('', 1);
   quiet(() => scareAudio(scareId(e)));
   killCap(scareId(e));

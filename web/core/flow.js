@@ -205,7 +205,7 @@ function playTrailer(after) {
   hudOn(false);
   const c = $('#cine');
   c.innerHTML = '<div class="cl"><b></b><i></i></div><div class="eyes"><i></i><i></i></div>' +
-    '<div class="skip">Click or press Space to skip</div>';
+    '<div class="skip">' + (PAD.last ? 'Press ' + padName(PB.A) + ' to skip' : 'Click or press Space to skip') + '</div>';
   c.classList.add('on');
   const timers = [];
   let done = false;

@@ -40,6 +40,7 @@ function loop(now) {
     // a tier change that fails leaves the tier as it is
   }
   fpsTick(now);
+  padTick(now, dt);
   if (state === 'fin') {
     finFrame(now);
     return;

@@ -137,7 +137,9 @@ function keyName(code) {
 
 // The name of the key (or, once a pad was the last input, the button) that does action a: every hint asks here.
 function keyTxt(a) {
-  return keyName(BIND[a] || ACT_BY[a].key);
+  const r = ACT_BY[a];
+  if (PAD.last && r.pad !== undefined) return padName(r.pad);
+  return keyName(BIND[a] || r.key);
 }
 
 // Hint text with {action} marks filled in with the keys in force: 'Hold {use} to turn a valve'.

@@ -85,7 +85,7 @@ function settingsScr() {
 // One row of the Controls screen: the action, its key (a button that binds it) and its pad button.
 function bindRow(r) {
   const wait = INP.binding === r.a;
-  return '<dt>' + r.label + '</dt><dd>' + bt('bind', wait ? 'Press a key…' : esc(keyTxt(r.a)), ACTIONS.indexOf(r),
+  return '<dt>' + r.label + '</dt><dd>' + bt('bind', wait ? 'Press a key…' : esc(keyName(BIND[r.a])), ACTIONS.indexOf(r),
     'key' + (wait ? ' wait' : '')) + '<span class="padb">' + padName(r.pad) + '</span></dd>';
 }
 
@@ -198,12 +198,13 @@ function letterScr(lines) {
 
 // ---- events on the panel
 
-// Arrow keys walk the focus through the buttons of the panel, so every screen works without a mouse.
-function scrFocusStep(d) {
-  const bs = Array.from($('#scr').querySelectorAll('button'));
+// Arrow keys walk the focus through the buttons of the panel, so every screen works without a mouse; the pad walks
+// its sliders and check boxes too (sel), and the cinematics' choices (box).
+function scrFocusStep(d, sel, box) {
+  const bs = Array.from((box || $('#scr')).querySelectorAll(sel || 'button'));
   if (!bs.length) return;
   const i = bs.indexOf(document.activeElement);
-  bs[i < 0 ? (d > 0 ? 0 : bs.length - 1) : (i + d + bs.length) % bs.length].focus();
+  bs[i < 0 ? (d > 0 ? 0 : bs.length - 1) : (i + d + bs.length) % bs.length].focus({ focusVisible: true });
 }
 
 $('#scr').addEventListener('click', (e) => {

@@ -371,7 +371,7 @@ function cinema(scenes, o) {
   FINEL.innerHTML = '';
   const cv = finEl('canvas', 'fcv');
   const fl = finEl('div', 'fl');
-  const hint = finEl('div', 'fhint', 'click to skip');
+  const hint = finEl('div', 'fhint', PAD.last ? 'press ' + padName(PB.A) + ' to skip' : 'click to skip');
   FINEL.append(cv, fl, hint);
   FINEL.classList.add('on');
   o = o || {};

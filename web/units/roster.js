@@ -114,6 +114,7 @@ function startChase(e, sh) {
   e.lost = 0;
   spotted();
   quiet(sting);
+  rumble(0.5, 0.9, 350);
   shake = sh;
 }
 

@@ -65,6 +65,7 @@ function husBlink(e, P) {
     });
     fl.off = true;
     fl.t = 0.25;
+    rumble(0.3, 0.7, 220);
     return;
   }
   e.bc = 4;
@@ -80,7 +81,12 @@ function understudy() {
 function cutBar(on) {
   const b = $('#cutbar');
   b.classList.toggle('on', on);
-  if (on) b.querySelector('i').style.width = Math.round(netCut * 100) + '%';
+  if (!on) return;
+  b.querySelector('i').style.width = Math.round(netCut * 100) + '%';
+  // the bar names Space for the keyboard and the interact button for the pad
+  const k = b.querySelector('.ck');
+  const t = PAD.last ? hintTxt('Press {use}') : 'Press SPACE';
+  if (k.textContent !== t) k.textContent = t;
 }
 
 function netFree() {

@@ -363,9 +363,9 @@ function watchHud() {
     lastClock = s;
     HUD.clock.textContent = s;
   }
-  // The line is rewritten only when something it tells has changed.
-  const sig = HINTV * 1e4 + Math.ceil(pwr) * 16 + (DOORS[0].closed ? 8 : 0) + (DOORS[1].closed ? 4 : 0) +
-    (camOn ? 2 : 0) + (camLt ? 1 : 0);
+  // The line is rewritten only when something it tells has changed, the keys and the input named in it too.
+  const sig = HINTV * 1e4 + Math.ceil(pwr) * 32 + (DOORS[0].closed ? 16 : 0) + (DOORS[1].closed ? 8 : 0) +
+    (camOn ? 4 : 0) + (camLt ? 2 : 0) + (PAD.last ? 1 : 0);
   if (sig === WV.sig) return;
   WV.sig = sig;
   nhudSet(0, 'POWER ' + Math.ceil(pwr) + '%', pwr < 20 ? 'low' : '');
