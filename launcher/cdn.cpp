@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "pages.h"
-#include "platform/platform.h"
 
 namespace cdn {
 
@@ -44,14 +43,73 @@ std::string_view contentType(const Target& t) {
     return "application/octet-stream";
 }
 
+Memory::Bytes Memory::fresh(const std::string& url) {
+    std::unique_lock l(m_);
+    auto it = copies_.find(url);
+    if (it == copies_.end()) return nullptr;
+    Copy c = it->second;
+    l.unlock();
+    // Asked outside the lock: a status query is a system call, and hits come from several threads.
+    bool same = platform::stamp(c.file) == c.stamp;
+    l.lock();
+    it = copies_.find(url);
+    if (it == copies_.end() || it->second.bytes != c.bytes) return same ? c.bytes : nullptr;
+    if (!same) {
+        drop(it);
+        return nullptr;
+    }
+    it->second.served = ++clock_;
+    return c.bytes;
+}
+
+void Memory::keep(const std::string& url, std::filesystem::path file, platform::Stamp stamp, Bytes bytes) {
+    if (bytes->size() > budget_) return;
+    std::lock_guard l(m_);
+    if (auto it = copies_.find(url); it != copies_.end()) drop(it);
+    while (used_ + bytes->size() > budget_) {
+        auto oldest = std::min_element(copies_.begin(), copies_.end(), [](const auto& a, const auto& b) {
+            return a.second.served < b.second.served;
+        });
+        drop(oldest);
+    }
+    used_ += bytes->size();
+    copies_.emplace(url, Copy{std::move(file), stamp, std::move(bytes), ++clock_});
+}
+
+std::size_t Memory::used() {
+    std::lock_guard l(m_);
+    return used_;
+}
+
+void Memory::drop(std::map<std::string, Copy>::iterator it) {
+    used_ -= it->second.bytes->size();
+    copies_.erase(it);
+}
+
+namespace {
+
+// The cache file's bytes, kept in memory when the file stood still while it was read.
+Memory::Bytes readCached(Memory& memory, const std::string& url, const std::filesystem::path& file) {
+    auto before = platform::stamp(file);
+    auto bytes = platform::readFile(file);
+    if (!bytes) return nullptr;
+    auto shared = std::make_shared<const std::string>(std::move(*bytes));
+    if (before && platform::stamp(file) == before) memory.keep(url, file, *before, shared);
+    return shared;
+}
+
+}  // namespace
+
 void handle(const Relay& relay, const server::Request& req, server::Reply& rep) {
     auto t = target(req.path);
     if (!t) return server::errorReply(rep, http::status::not_found, "404 page not found");
     std::string url = upstreamURL(*t, req.rawQuery);
-    std::filesystem::path file = relay.cacheDir / cacheKey(url);
     rep.msg.set(http::field::content_type, contentType(*t));
+    if (auto bytes = relay.memory->fresh(url)) return rep.setShared(std::move(bytes));
+    if (!req.mayBlock) return rep.toPool();
 
-    if (auto cached = platform::readFile(file)) return rep.setOwned(std::move(*cached));
+    std::filesystem::path file = relay.cacheDir / cacheKey(url);
+    if (auto bytes = readCached(*relay.memory, url, file)) return rep.setShared(std::move(bytes));
 
     // Fetched under the same host and path, with the base swapped only when a test asks for it.
     std::string fetchURL = relay.fetchBase + url.substr(8);

@@ -4,12 +4,16 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "fallback.h"
+#include "platform/platform.h"
 #include "server.h"
 
 namespace cdn {
@@ -24,6 +28,34 @@ inline constexpr std::string_view kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
     "Safari/537.36";
 inline constexpr std::chrono::seconds kLimit{30};
+// The page asks for about 1.5 MB of cached files; room for all of them several times over.
+inline constexpr std::size_t kMemoryBudget = 16u << 20;
+
+// Cached files kept in memory once read, so that a hit costs a status query instead of a file read.
+// A copy is served only while its file on disk is the one it was read from; a file over the budget
+// is never kept, and the least recently served copies make room for new ones.
+class Memory {
+  public:
+    using Bytes = std::shared_ptr<const std::string>;
+    explicit Memory(std::size_t budget = kMemoryBudget) : budget_(budget) {}
+    // The copy of url's file, when there is one and the file has not changed since.
+    Bytes fresh(const std::string& url);
+    void keep(const std::string& url, std::filesystem::path file, platform::Stamp stamp, Bytes bytes);
+    std::size_t used();
+
+  private:
+    struct Copy {
+        std::filesystem::path file;
+        platform::Stamp stamp;
+        Bytes bytes;
+        std::uint64_t served = 0;
+    };
+    void drop(std::map<std::string, Copy>::iterator it);
+    std::mutex m_;
+    std::map<std::string, Copy> copies_;
+    std::size_t budget_, used_ = 0;
+    std::uint64_t clock_ = 0;
+};
 
 struct Relay {
     std::filesystem::path cacheDir;
@@ -32,6 +64,8 @@ struct Relay {
     std::chrono::seconds limit = kLimit;
     // Answers for a miss that could not be fetched; never written to the cache.
     std::span<const fallback::Copy> builtIn;
+    // Shared by copies of the relay.
+    std::shared_ptr<Memory> memory = std::make_shared<Memory>();
 };
 
 struct Target {
@@ -45,6 +79,8 @@ std::string upstreamURL(const Target& t, std::string_view rawQuery);
 std::string cacheKey(std::string_view url);
 std::string_view contentType(const Target& t);
 
+// A hit whose copy is in memory is answered at once; anything that reads the disk or the network asks
+// for the pool (Reply::toPool) and is answered there.
 void handle(const Relay& relay, const server::Request& req, server::Reply& rep);
 
 }  // namespace cdn

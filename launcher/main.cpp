@@ -58,7 +58,6 @@ int main() {
     relay.builtIn = fallback::builtIn();
     server::Limits limits;
     limits.maxConnections = server::connectionCap(platform::raiseFileLimit());
-    limits.blocking = [](const server::Request& q) { return q.path.starts_with("/cdn/"); };
 #ifdef KARROWEN_TEST_SEAMS
     testSeams(relay, limits);
 #endif

@@ -180,11 +180,12 @@ class Conn : public std::enable_shared_from_this<Conn> {
         rep_ = std::make_unique<Reply>();
         rep_->msg.version(version);
 
-        if (!hub_.limits.blocking || !hub_.limits.blocking(*req_)) {
-            if (run()) write();
-            return;
-        }
+        if (!run()) return;
+        if (!rep_->pooled) return write();
         if (!hub_.takeBlocking()) return refuse(http::status::service_unavailable, "busy");
+        rep_ = std::make_unique<Reply>();
+        rep_->msg.version(version);
+        req_->mayBlock = true;
         asio::post(hub_.pool, [self = shared_from_this()] {
             bool ok = self->run();
             self->hub_.releaseBlocking();

@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ inline constexpr std::size_t kBodyLimit = 64 * 1024;
 
 struct Request {
     http::request<http::string_body> msg;
-    std::string path;      // percent-decoded, without the query
-    std::string rawQuery;  // as received, without the "?"
+    std::string path;       // percent-decoded, without the query
+    std::string rawQuery;   // as received, without the "?"
+    bool mayBlock = false;  // the handler runs on the pool, where it may wait on the disk or the network
 };
 
 // The body is either static bytes (the page, the icon) or bytes the reply owns.
@@ -37,10 +39,18 @@ struct Reply {
         owned = std::move(bytes);
         msg.body() = {owned.data(), owned.size()};
     }
+    void setShared(std::shared_ptr<const std::string> bytes) {
+        shared = std::move(bytes);
+        msg.body() = {shared->data(), shared->size()};
+    }
     std::string_view body() const { return {msg.body().data(), msg.body().size()}; }
+    // Asked by a handler that must wait: the server runs it again on the pool, on a fresh reply.
+    void toPool() { pooled = true; }
 
     http::response<http::span_body<const char>> msg;
     std::string owned;
+    std::shared_ptr<const std::string> shared;
+    bool pooled = false;
 };
 
 using Handler = std::function<void(const Request&, Reply&)>;
@@ -52,10 +62,9 @@ struct Limits {
     std::chrono::milliseconds idle{30'000};    // a kept-alive connection waiting for its next request
     std::chrono::milliseconds write{30'000};   // a reply that the client does not take
     std::size_t maxConnections = 1024;
-    // Requests whose handler may block (a relay fetch) run on a pool of threads; all others are answered
-    // on the connection's own thread at once, so the page and the heartbeat never queue behind a fetch.
-    std::function<bool(const Request&)> blocking;
 };
+// Handlers run on the connection's own thread; one that would block (a relay fetch, a file read) calls
+// Reply::toPool and runs again on a pool of threads, so the page and the heartbeat never queue behind it.
 
 // Connections a process may hold with fileLimit descriptors: what remains after the cache files,
 // the relay's fetches and the browser's start have theirs.

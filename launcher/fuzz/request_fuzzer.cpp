@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool keepAlive = parser.get().keep_alive();
         auto req = server::parseTarget(parser.release());
         if (!req) return 0;
+        req->mayBlock = true;  // as on the pool: the relay's stubbed disk and network are reached
         stub::fetched.clear();
         Reply rep;
         server::answer(handler(), *req, rep, keepAlive);

@@ -18,6 +18,11 @@ std::optional<std::string> readFile(const fs::path& p) {
     return std::nullopt;
 }
 
+// No file stands still here: nothing is kept in memory, every hit reads the stub.
+std::optional<Stamp> stamp(const fs::path&) {
+    return std::nullopt;
+}
+
 bool writeFileAtomic(const fs::path& p, std::string_view) {
     stub::touched.push_back(p.filename().string());
     return true;

@@ -28,6 +28,14 @@ bool exists(const fs::path& p);
 // Creates p and its missing parents (0755 where modes apply).
 bool makeDirs(const fs::path& p);
 std::optional<std::string> readFile(const fs::path& p);
+// What tells one version of a file from another without reading it: size, last write and the
+// file's identity (an atomic replace makes a new file).
+struct Stamp {
+    std::uint64_t size = 0, written = 0, id = 0;
+    bool operator==(const Stamp&) const = default;
+};
+// nullopt when p is missing or not a plain file.
+std::optional<Stamp> stamp(const fs::path& p);
 // Writes through a temporary file in the same folder, flushed to the disk and renamed into place
 // (0644 where modes apply), so neither a reader nor a power loss leaves a torn or empty file.
 bool writeFileAtomic(const fs::path& p, std::string_view bytes);

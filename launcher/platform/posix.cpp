@@ -44,6 +44,14 @@ bool exists(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
+std::optional<Stamp> stamp(const fs::path& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto ns = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000u +
+              static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return Stamp{static_cast<std::uint64_t>(st.st_size), ns, static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool makeDirs(const fs::path& p) {
     // Parent first, each missing folder with 0755 (less what the umask takes).
     fs::path at;

@@ -87,6 +87,18 @@ bool exists(const fs::path& p) {
     return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<Stamp> stamp(const fs::path& p) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &a) ||
+        (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    auto join = [](DWORD hi, DWORD lo) { return (static_cast<std::uint64_t>(hi) << 32) | lo; };
+    // A replace by rename brings the new file's creation time: it stands in for the identity.
+    return Stamp{join(a.nFileSizeHigh, a.nFileSizeLow),
+                 join(a.ftLastWriteTime.dwHighDateTime, a.ftLastWriteTime.dwLowDateTime),
+                 join(a.ftCreationTime.dwHighDateTime, a.ftCreationTime.dwLowDateTime)};
+}
+
 bool makeDirs(const fs::path& p) {
     std::error_code ec;
     fs::create_directories(p, ec);

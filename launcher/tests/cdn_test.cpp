@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/platform.h"
@@ -102,7 +103,9 @@ class RelayHandler : public ::testing::Test {
 
     void get(const std::string& target, server::Reply& rep) {
         server::http::request<server::http::string_body> msg{server::http::verb::get, target, 11};
-        cdn::handle(relay, *server::parseTarget(std::move(msg)), rep);
+        auto req = *server::parseTarget(std::move(msg));
+        req.mayBlock = true;  // as on the server's pool
+        cdn::handle(relay, req, rep);
     }
 
     fs::path dir;
@@ -146,6 +149,75 @@ TEST_F(RelayHandler, UnknownHostOrMissingPathIs404) {
         EXPECT_EQ(rep.msg.result(), status::not_found) << t;
         EXPECT_EQ(rep.body(), "404 page not found\n");
     }
+}
+
+// What the server does: the connection's thread first, the pool when the handler asks for it.
+struct Served {
+    bool pooled = false;
+    std::string body;
+    server::http::status status{};
+};
+Served serve(const cdn::Relay& relay, const std::string& target) {
+    server::http::request<server::http::string_body> msg{server::http::verb::get, target, 11};
+    auto req = *server::parseTarget(std::move(msg));
+    server::Reply first;
+    cdn::handle(relay, req, first);
+    if (!first.pooled) return {false, std::string(first.body()), first.msg.result()};
+    req.mayBlock = true;
+    server::Reply second;
+    cdn::handle(relay, req, second);
+    return {true, std::string(second.body()), second.msg.result()};
+}
+
+TEST_F(RelayHandler, HitsComeFromMemoryUntilTheFileChangesOrGoes) {
+    const std::string url = "https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js";
+    const std::string target = "/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js";
+    const fs::path file = dir / cdn::cacheKey(url);
+    ASSERT_TRUE(platform::writeFileAtomic(file, "one"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool pooled;
+        std::string body;
+        server::http::status status;
+    };
+    const Step steps[] = {
+        {"first read goes to the disk", [] {}, true, "one", status::ok},
+        {"then from memory", [] {}, false, "one", status::ok},
+        {"replaced file is read again", [&] { platform::writeFileAtomic(file, "two!"); }, true, "two!",
+         status::ok},
+        {"and kept again", [] {}, false, "two!", status::ok},
+        {"removed file is a miss", [&] { fs::remove(file); }, true, "offline\n", status::bad_gateway},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        Served got = serve(relay, target);
+        EXPECT_EQ(got.pooled, s.pooled) << s.what;
+        EXPECT_EQ(got.body, s.body) << s.what;
+        EXPECT_EQ(got.status, s.status) << s.what;
+    }
+}
+
+TEST(RelayMemory, StaysWithinItsBudgetDroppingTheLeastRecentlyServed) {
+    fs::path dir = privateDir();
+    cdn::Memory memory(10);
+    auto put = [&](const std::string& name, std::string bytes) {
+        platform::writeFileAtomic(dir / name, bytes);
+        memory.keep(name, dir / name, *platform::stamp(dir / name),
+                    std::make_shared<const std::string>(bytes));
+    };
+    put("a", "aaaa");
+    put("b", "bbbb");
+    ASSERT_TRUE(memory.fresh("a"));  // b is now the least recently served
+    put("c", "cccc");
+    EXPECT_TRUE(memory.fresh("a"));
+    EXPECT_FALSE(memory.fresh("b"));
+    EXPECT_TRUE(memory.fresh("c"));
+    put("big", "more than ten bytes");
+    EXPECT_FALSE(memory.fresh("big"));
+    EXPECT_EQ(memory.used(), 8u);
+    fs::remove_all(dir);
 }
 
 TEST(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {

@@ -105,7 +105,9 @@ class RelayFallback : public ::testing::Test {
 
     void get(const std::string& target, server::Reply& rep) {
         server::http::request<server::http::string_body> msg{server::http::verb::get, target, 11};
-        cdn::handle(relay, *server::parseTarget(std::move(msg)), rep);
+        auto req = *server::parseTarget(std::move(msg));
+        req.mayBlock = true;  // as on the server's pool
+        cdn::handle(relay, req, rep);
     }
     bool cacheEmpty() const { return !fs::exists(dir / "cache") || fs::is_empty(dir / "cache"); }
 

@@ -193,8 +193,8 @@ TEST(ServerBlocking, HandlersThatBlockDoNotHoldUpTheOthers) {
     std::promise<void> open;
     std::shared_future<void> gate = open.get_future().share();
     server::Limits limits;
-    limits.blocking = [](const server::Request& req) { return req.path == "/slow"; };
     unsigned short port = startServer(limits, [gate](const server::Request& req, server::Reply& rep) {
+        if (req.path == "/slow" && !req.mayBlock) return rep.toPool();
         if (req.path == "/slow") gate.wait();
         rep.setOwned(req.path);
     });
