@@ -207,11 +207,13 @@ function audFear(f, chasing, danger) {
   chaseMusic(!!chasing, danger);
 }
 
-// Audio half of the settings: the volumes, at once. The visual half is the renderer's gfxLite.
+// Audio half of the settings: the volumes, at once. The visual half is the renderer's gfxLite and the
+// style sheet's calm blinks.
 function applySet() {
   if (AU.ctx) {
     AU.master.gain.value = SET.vol;
     AU.mus.gain.value = SET.music;
   }
   gfxLite();
+  calmSet();
 }
