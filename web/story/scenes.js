@@ -892,7 +892,9 @@ function fmWash(C, out, t) {
 function finMusic() {
   const C = AU.ctx;
   if (!C || FM) return;
-  FM = auGain(C, 1, AU.sfx);
+  // The score is music, so the Music slider sets it; it was mixed at full level, which the bus gives back
+  // at the slider's default.
+  FM = auGain(C, 1 / SET_DEF.music, AU.mus);
   const t0 = C.currentTime + 0.1;
   for (let k = 0; k < FM_BARS; k++) fmBar(C, FM, k, t0 + k * FM_B);
 }
