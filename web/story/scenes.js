@@ -291,8 +291,8 @@ function wsLamp(c, H, u, cx, t) {
 }
 
 function wsCone(c, W, H, u, fy, cx, q, L) {
-  const flick = q.mode !== 'press' && Math.random() < 0.04 ? 0.5 : 1;
-  const a = 0.35 * flick * (q.mode === 'off' ? 0.4 + 0.6 * L : 1);
+  const dip = flick(q.mode !== 'press' && Math.random() < 0.04 ? 0.5 : 0);
+  const a = 0.35 * (1 - dip) * (q.mode === 'off' ? 0.4 + 0.6 * L : 1);
   const y0 = 0.1 * H;
   const g = c.createRadialGradient(cx, y0, 0, cx, y0, 0.55 * H);
   g.addColorStop(0, `rgba(255,200,130,${a})`);
@@ -541,7 +541,8 @@ function paintLights(c, W, H, q, t, p, F) {
     const x = bx + (0.06 + 0.092 * (i % 10)) * bw;
     const y = by + (0.1 + 0.17 * Math.floor(i / 10)) * bh;
     const st = windowState(F.ord, i, p);
-    if (st === 1 || (st === -1 && Math.random() < 0.5)) {
+    // a window at its moment flickers; with flashing reduced it stays lit until the moment has passed
+    if (st === 1 || (st === -1 && (reduceFlash() || Math.random() < 0.5))) {
       c.fillStyle = 'rgba(255,208,120,0.92)';
       c.fillRect(x, y, ww, wh);
       glowAdd(c, x + ww / 2, y + wh / 2, gr, '255,180,80', 0.35);
