@@ -1,5 +1,6 @@
-// Reduced flashing's rate limiter: every gated light shares one gate, so with the setting on the frame changes
-// at most three times in any second; with it off every light shows what it wants at once.
+// Reduced flashing's rate limiter: every gated light shares one gate, so with the setting on they change the
+// frame at most twice in any second, leaving the third turn for a kill; with it off every light shows what it
+// wants at once.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,22 +23,23 @@ function run(reduce, frames) {
   return out;
 }
 
-// A beam that wants to cut out and back on every 50 ms frame, from 0 to 1000 ms.
-const STROBE = Array.from({ length: 21 }, (_, i) => [50 * i, 'beam', i % 2 === 1]);
+// A beam that wants to cut out and back on every 50 ms frame, from 0 to 2000 ms.
+const STROBE = Array.from({ length: 41 }, (_, i) => [50 * i, 'beam', i % 2 === 1]);
 
 test('the gate, case by case', () => {
+  assert.equal(GAP, 500, 'the gated lights take two of the three turns a second');
   const cases = [
-    ['off: a strobe shows every frame', false, STROBE, STROBE.slice(1).map(([t, k, w]) => [t, k, w])],
-    ['on: the same strobe changes only every 350 ms, showing what it wants then', true, STROBE,
-      [[50, 'beam', true], [400, 'beam', false], [750, 'beam', true]]],
+    ['off: a strobe shows every frame', false, STROBE, STROBE.slice(1)],
+    ['on: the same strobe changes only every 500 ms, showing what it wants then', true, STROBE,
+      [[50, 'beam', true], [600, 'beam', false], [1150, 'beam', true], [1700, 'beam', false]]],
     ['on: two lights share one gate; the second waits its turn', true,
-      [[0, 'beam', false], [0, 'power', 1], [50, 'beam', true], [100, 'power', 0.3], [350, 'power', 0.3],
-        [400, 'power', 0.3]],
-      [[50, 'beam', true], [400, 'power', 0.3]]],
+      [[0, 'beam', false], [0, 'power', 1], [50, 'beam', true], [100, 'power', 0.3], [500, 'power', 0.3],
+        [550, 'power', 0.3]],
+      [[50, 'beam', true], [550, 'power', 0.3]]],
     ['on: a cut-out that is over before its turn never shows', true,
-      [[0, 'beam', false], [50, 'beam', true], [100, 'beam', false], [150, 'beam', true], [200, 'beam', false],
-        [400, 'beam', false]],
-      [[50, 'beam', true], [400, 'beam', false]]],
+      [[0, 'beam', false], [0, 'power', 1], [50, 'power', 0.3], [100, 'beam', true], [200, 'beam', false],
+        [600, 'beam', false]],
+      [[50, 'power', 0.3]]],
     ['on: a light that first shows itself is not a change and takes no turn', true,
       [[0, 'beam', true], [10, 'power', 1], [20, 'power', 0.03]],
       [[20, 'power', 0.03]]],
@@ -45,17 +47,17 @@ test('the gate, case by case', () => {
   for (const [what, reduce, frames, want] of cases) assert.deepEqual(run(reduce, frames), want, what);
 });
 
-test('with flashing reduced, whatever three lights want, no second holds more than three changes', () => {
+test('with flashing reduced, whatever three lights want, no second holds more than two of their changes', () => {
   const rnd = seeded(13);
   const frames = [];
   for (let t = 0; t < 20000; t += 5 + Math.floor(rnd() * 40)) {
     for (const k of ['beam', 'power', 'unit']) frames.push([t, k, rnd() < 0.5]);
   }
   const on = run(true, frames).map(([t]) => t);
-  assert.ok(on.length > 40, `the lights still change (${on.length} times)`);
+  assert.ok(on.length > (0.7 * 20000) / GAP, `the lights still change nearly as often as the gate allows (${on.length} times)`);
   for (const t0 of on) {
     const n = on.filter((t) => t >= t0 && t < t0 + 1000).length;
-    assert.ok(n <= 3, `${n} changes in the second from ${t0} ms`);
+    assert.ok(n <= C.get('FLASH_MAX') - 1, `${n} changes in the second from ${t0} ms`);
   }
   assert.ok(on.every((t, i) => i === 0 || t - on[i - 1] >= GAP));
   const off = run(false, frames).map(([t]) => t);

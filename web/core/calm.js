@@ -2,14 +2,18 @@
 // reduced, the steady levels of the strobes that then stand still, and the factor every camera effect (head bob,
 // fear roll, shake) is scaled by. Writes CALM and the page's `calm` class.
 
-const FLASH_GAP = 350;         // ms between two flashes when reduced: no second holds more than three of them
+// With flashing reduced the frame's brightness turns at most FLASH_MAX times a second. The gated lights take two
+// of those turns at most; the third is left for what cannot wait its turn: a kill, a scene's own cut, the
+// player's own switch of the flashlight.
+const FLASH_MAX = 3;
+const FLASH_GAP = 1000 / (FLASH_MAX - 1); // ms between two changes of the gated lights
 const MOTION_K = [0, 0.35, 1]; // camera effects by the Camera motion choice: off, reduced, full
 
 const CALM = { t: -1e9 };       // frame time (ms) of the last change any gated light made
 
 // The rate limiter. g is what one light shows ({ v }), want what it would show now. With flashing reduced a
-// change waits until FLASH_GAP has passed since the last change of any gated light, so together they stay under
-// three a second; a want that passes before its turn is never shown, and the light holds instead.
+// change waits until FLASH_GAP has passed since the last change of any gated light, so together they take at
+// most two turns a second; a want that passes before its turn is never shown, and the light holds instead.
 function flashGate(gate, g, want, now, reduce) {
   if (reduce && g.v !== undefined && want !== g.v) {
     if (now - gate.t < FLASH_GAP) return g.v;

@@ -33,7 +33,7 @@ function killPose(e) {
   return { sc: 1, hy: 2.0, dist: 1.1 };
 }
 
-const DY = { pose: null, flash: null, bg: '' }; // the killer's pose and the flash overlay while a kill plays
+const DY = { pose: null, flash: null, bg: '', o: 0 }; // the killer's pose and the flash overlay while a kill plays
 
 function die(e) {
   if (state !== 'play') return;
@@ -55,7 +55,8 @@ function flashSet(c, o) {
     DY.bg = c;
     DY.flash.style.background = c;
   }
-  DY.flash.style.opacity = String(Math.max(0, Math.min(1, o)));
+  DY.o = Math.max(0, Math.min(1, o));
+  DY.flash.style.opacity = String(DY.o);
 }
 
 // Face to the camera: the torso bows a little, the legs straighten, the head looks straight.
@@ -128,7 +129,10 @@ function updDying(dt) {
   if (t <= FX_END) {
     flashSet('#500', 0.18 - 1.2 * t);
     dyingFx(id, t, dt, u);
-  } else flashSet('#000', (t - FX_END) / 0.3);
+  } else {
+    // with flashing reduced the fade starts from the flash it follows, so the frame only darkens
+    flashSet('#000', Math.max((t - FX_END) / 0.3, reduceFlash() ? DY.o : 0));
+  }
   cam.updateProjectionMatrix();
 
   if (t > DYING_T) {
