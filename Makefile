@@ -6,7 +6,7 @@ JOBS    ?= 2
 # How long `make fuzz` runs the request fuzzer.
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup build win run test test-cpp test-web bench fuzz clean
+.PHONY: setup build win run test test-cpp test-web bench fuzz clean playtest
 
 setup:
 	@bash scripts/setup.sh
@@ -26,6 +26,12 @@ run: build
 test: build win
 	@c=0; (cd $(BUILD) && ctest --output-on-failure) || c=1; \
 	node --test --test-concurrency=1 tests/ || c=1; exit $$c
+
+# The fair player bot on every night at every difficulty over PLAY_SEEDS seeds, then the screen walker; the table
+# goes to build/playtest.md. Fails on a stall, a page error, a position outside the floor or a walker fault.
+PLAY_SEEDS ?= 3
+playtest: build
+	node tests/play/playtest.js --seeds $(PLAY_SEEDS)
 
 bench: build win
 	bash bench/run.sh

@@ -182,6 +182,12 @@ test('Exit Game closes the game for good', async () => {
   try {
     await btn(page, 'Exit Game').click();
     assert.strictEqual(await g(page, () => state), 'exited');
+    // keys, the mouse and a resized window reach a closed game too, and change nothing on it
+    for (const k of ['ArrowDown', 'Enter', 'Escape', 'KeyM', 'KeyP', 'Space']) await page.keyboard.press(k);
+    await page.mouse.click(100, 100);
+    await page.setViewportSize({ width: 480, height: 270 });
+    assert.strictEqual(await H.errors(page), '');
+    assert.strictEqual(await g(page, () => state), 'exited');
     assert.match(await page.locator('body').innerText(),
       /^Game closed\.\nYou can close this tab, or refresh the page to play again\.$/);
     await H.shot(page, 'docs/screens-closed.png');

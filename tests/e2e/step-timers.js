@@ -25,3 +25,25 @@ function timersOnStepClock() {
 }
 
 module.exports = { timersOnStepClock };
+
+// Runs after timersOnStepClock: repeating timers follow the stepped clock too, so that nothing the page draws
+// from Math.random happens at a moment of real time, and a seeded night repeats exactly.
+function intervalsOnStepClock() {
+  const live = new Map();
+  let id = 1e6;
+  window.setInterval = (f, ms, ...a) => {
+    const me = id++;
+    const run = () => {
+      live.set(me, setTimeout(run, Math.max(1, +ms || 0)));
+      if (typeof f === 'function') f(...a);
+    };
+    live.set(me, setTimeout(run, Math.max(1, +ms || 0)));
+    return me;
+  };
+  window.clearInterval = (i) => {
+    clearTimeout(live.get(i));
+    live.delete(i);
+  };
+}
+
+module.exports.intervalsOnStepClock = intervalsOnStepClock;

@@ -11,8 +11,8 @@ function el() {
 
 function load(seed = 7) {
   const rec = { notes: [], sounds: 0, keydown: null };
-  const ctx = loadPage(['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/pad.js',
-    'world/grid.js', 'core/subs.js', 'units/specials.js'], {
+  const ctx = loadPage(['core/util.js', 'core/tables.js', 'core/state.js', 'core/options.js', 'core/calm.js',
+    'core/pad.js', 'world/grid.js', 'core/subs.js', 'units/specials.js'], {
     Math: seededMath(seed),
     document: { querySelector: () => el() },
     addEventListener: (type, f) => { if (type === 'keydown') rec.keydown = f; },

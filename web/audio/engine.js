@@ -87,13 +87,14 @@ function auAD(param, t, v, a, d) {
 }
 
 // The buses and the noise buffer on context C: master -> compressor -> output, sfx and mus into master.
+// Every sound but the music goes through sfx, so the Effects slider reaches all of it.
 // Tests point this at an offline context to render the one-shot voices alone.
 function auBuses(C) {
   AU.ctx = C;
   const comp = C.createDynamicsCompressor();
   comp.connect(C.destination);
   AU.master = auGain(C, SET.vol, comp);
-  AU.sfx = auGain(C, 1, AU.master);
+  AU.sfx = auGain(C, setNum('sfx'), AU.master);
   AU.mus = auGain(C, SET.music, AU.master);
   AU.nb = auNoiseBuf(C);
 }
@@ -207,11 +208,14 @@ function audFear(f, chasing, danger) {
   chaseMusic(!!chasing, danger);
 }
 
-// Audio half of the settings: the volumes, at once. The visual half is the renderer's gfxLite.
+// Audio half of the settings: the volumes, at once. The visual half is the renderer's gfxLite and the
+// style sheet's calm blinks.
 function applySet() {
   if (AU.ctx) {
     AU.master.gain.value = SET.vol;
     AU.mus.gain.value = SET.music;
+    AU.sfx.gain.value = setNum('sfx');
   }
   gfxLite();
+  calmSet();
 }

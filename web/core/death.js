@@ -33,7 +33,7 @@ function killPose(e) {
   return { sc: 1, hy: 2.0, dist: 1.1 };
 }
 
-const DY = { pose: null, flash: null, bg: '' }; // the killer's pose and the flash overlay while a kill plays
+const DY = { pose: null, flash: null, bg: '', o: 0 }; // the killer's pose and the flash overlay while a kill plays
 
 function die(e) {
   if (state !== 'play') return;
@@ -55,7 +55,8 @@ function flashSet(c, o) {
     DY.bg = c;
     DY.flash.style.background = c;
   }
-  DY.flash.style.opacity = String(Math.max(0, Math.min(1, o)));
+  DY.o = Math.max(0, Math.min(1, o));
+  DY.flash.style.opacity = String(DY.o);
 }
 
 // Face to the camera: the torso bows a little, the legs straighten, the head looks straight.
@@ -121,14 +122,17 @@ function updDying(dt) {
   if (u.fingers) u.fingers.forEach((f, i) => { f.rotation.x = 0.8 + 0.15 * Math.sin(24 * t + i); });
 
   fovTo(t > 0.03 ? 55 : 75, 10 * dt);
-  spot.intensity = Math.random() < 0.08 ? 0.4 : 1.3;
+  spot.intensity = 1.3 - flick(Math.random() < 0.08 ? 0.9 : 0);
   shake = 0.012;
   fear = 1;
   camRoll = 0;
   if (t <= FX_END) {
     flashSet('#500', 0.18 - 1.2 * t);
     dyingFx(id, t, dt, u);
-  } else flashSet('#000', (t - FX_END) / 0.3);
+  } else {
+    // with flashing reduced the fade starts from the flash it follows, so the frame only darkens
+    flashSet('#000', Math.max((t - FX_END) / 0.3, reduceFlash() ? DY.o : 0));
+  }
   cam.updateProjectionMatrix();
 
   if (t > DYING_T) {
@@ -142,26 +146,27 @@ function updDying(dt) {
   }
 }
 
-// Each killer's own flash over the shared lunge, until the fade to black.
+// Each killer's own flash over the shared lunge, until the fade to black. With flashing reduced the strobes
+// hold one colour and the pulses their middle level.
 function dyingFx(id, t, dt, u) {
   if (id === 'doll') {
-    flashSet(Math.floor(20 * t) % 2 ? '#fff' : '#000', 0.3);
+    flashSet(flick(Math.floor(20 * t) % 2) ? '#fff' : '#000', 0.3);
     if (u.head) u.head.rotation.z = Math.floor(16 * t) % 2 ? 0.5 : -0.5;
   } else if (id === 'mann') {
     flashSet('#000', t < 0.16 ? 1 : t < 0.3 ? 0.5 : 0);
     fovTo(t > 0.2 ? 38 : 75, 14 * dt);
     shake = 0.004;
   } else if (id === 'mobile') {
-    flashSet('#4a0a5a', 0.22 + 0.2 * Math.sin(30 * t));
+    flashSet('#4a0a5a', 0.22 + flick(0.2 * Math.sin(30 * t)));
     camRoll = 0.12 * Math.sin(14 * t);
   } else if (id === 'understudy') {
-    flashSet(Math.floor(40 * t) % 2 ? '#b9b6ae' : '#101010', 0.28);
+    flashSet(flick(Math.floor(40 * t) % 2) ? '#b9b6ae' : '#101010', 0.28);
     shake = 0.03;
   } else if (id === 'archivist') {
-    flashSet('#d9b46a', 0.2 + 0.15 * Math.sin(22 * t));
+    flashSet('#d9b46a', 0.2 + flick(0.15 * Math.sin(22 * t)));
     if (t > 0.03) fovTo(58, 6 * dt);
   } else if (id === 'foreman') {
-    flashSet('#ff6a10', Math.max(0, 0.55 - 1.3 * t) + (Math.floor(10 * t) % 2 ? 0.1 : 0));
+    flashSet('#ff6a10', Math.max(0, 0.55 - 1.3 * t) + flick(Math.floor(10 * t) % 2 ? 0.1 : 0));
     shake = 0.04;
     if (t > 0.03) fovTo(92, 8 * dt);
   }

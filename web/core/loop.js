@@ -64,21 +64,24 @@ function backdrop(now) {
   cam.position.y = 1.6;
   if (state === 'menu' || state === 'boot') {
     const t = now / 1000;
-    yaw += Math.sin(0.2 * t) * 0.0006;
-    pitch = 0.05 * Math.sin(0.3 * t);
+    const k = motionK();
+    yaw += Math.sin(0.2 * t) * 0.0006 * k;
+    pitch = 0.05 * Math.sin(0.3 * t) * k;
   }
-  spot.intensity = Math.random() < 0.04 ? SPOT_ON * 0.2 : SPOT_ON;
+  spot.intensity = SPOT_ON * (1 - flick(Math.random() < 0.04 ? 0.8 : 0));
   fear = lerp(fear, 0, 0.05);
 }
 
-// Head bob, shake, the fear roll, the field of view and the fear vignette.
+// Head bob, shake, the fear roll (all three as large as Camera motion allows), the field of view and the
+// fear vignette. A kill's own turn, zoom and roll are the kill itself and stay.
 function camFeel(now, dt) {
+  const k = motionK();
   if (state === 'play' && !camOn) {
-    cam.position.y = 1.6 + (walkHeld() && !camNight ? 0.035 * Math.sin(bobT) : 0);
+    cam.position.y = 1.6 + (walkHeld() && !camNight ? 0.035 * k * Math.sin(bobT) : 0);
   }
-  const sh = camOn ? 0 : Math.max(shake, 0.012 * fear);
+  const sh = camOn ? 0 : k * Math.max(shake, 0.012 * fear);
   shake = Math.max(0, shake - 0.1 * dt);
-  const roll = camOn ? 0 : 0.012 * fear * Math.sin(now / 130);
+  const roll = camOn ? 0 : 0.012 * k * fear * Math.sin(now / 130);
   cam.rotation.set(pitch + (Math.random() - 0.5) * sh, yaw + (Math.random() - 0.5) * sh,
     roll + (Math.random() - 0.5) * sh + camRoll);
   const fov = state === 'dying' ? cam.fov : setNum('fov') + (state === 'play' && IN.run ? 6 : 0) - 5 * fear;
@@ -87,7 +90,7 @@ function camFeel(now, dt) {
     cam.updateProjectionMatrix();
   }
   if (!LOOP.fearv) LOOP.fearv = $('#fearv');
-  const fv = camNight ? 0 : Math.round(1000 * (0.55 * fear + 0.35 * heartG * fear));
+  const fv = camNight ? 0 : Math.round(1000 * (0.55 * fear + flick(0.35 * heartG * fear)));
   if (fv !== LOOP.fv) {
     LOOP.fv = fv;
     LOOP.fearv.style.opacity = (fv / 1000).toFixed(3);

@@ -1,6 +1,7 @@
 // core/player.js: the player's side of a night in play: walking and running, stamina, arrow-key look, battery,
 // head bob and steps, fear, flashlight flicker, the lights, heartbeat, ambient one-shots and the night's voices.
-// Writes cam.position, yaw, pitch, sta, bat, light, bobT, stepT, fear, fl, heartG, pulseT, ambT, PL, spot and amb.
+// Writes cam.position, yaw, pitch, sta, bat, light, bobT, stepT, fear, fl, heartG, pulseT, ambT, PL, FLK, AMBK,
+// spot and amb.
 
 // What this frame's movement leaves for the rest of the update: run and move flags, noise level, player cell.
 const PL = { run: false, moving: false, noise: 0, cx: 0, cy: 0 };
@@ -90,11 +91,16 @@ function flickerTick(dt) {
   }
 }
 
+// What the beam and night 5's lights show, through the flash gate: with flashing reduced a cut-out or a
+// stutter of the power holds rather than strobes.
+const FLK = {}, AMBK = {};
+
 function lightsTick() {
+  const off = calm(FLK, fl.off);
   if (!light) spot.intensity = 0;
-  else if (fl.off) spot.intensity = SPOT_ON * (fear > 0.6 ? 0.02 : 0.12);
-  else spot.intensity = SPOT_ON * (1 - 0.25 * fear * Math.random());
-  if (level === 5) amb.intensity = bo.on ? 0.03 : Math.random() < 0.03 ? 0.3 : baseAmb;
+  else if (off) spot.intensity = SPOT_ON * (fear > 0.6 ? 0.02 : 0.12);
+  else spot.intensity = SPOT_ON * (1 - flick(0.25 * fear * Math.random()));
+  if (level === 5) amb.intensity = calm(AMBK, bo.on ? 0.03 : Math.random() < 0.03 ? 0.3 : baseAmb);
   else amb.intensity = baseAmb * (1 - 0.4 * fear);
 }
 

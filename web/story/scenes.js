@@ -291,8 +291,8 @@ function wsLamp(c, H, u, cx, t) {
 }
 
 function wsCone(c, W, H, u, fy, cx, q, L) {
-  const flick = q.mode !== 'press' && Math.random() < 0.04 ? 0.5 : 1;
-  const a = 0.35 * flick * (q.mode === 'off' ? 0.4 + 0.6 * L : 1);
+  const dip = flick(q.mode !== 'press' && Math.random() < 0.04 ? 0.5 : 0);
+  const a = 0.35 * (1 - dip) * (q.mode === 'off' ? 0.4 + 0.6 * L : 1);
   const y0 = 0.1 * H;
   const g = c.createRadialGradient(cx, y0, 0, cx, y0, 0.55 * H);
   g.addColorStop(0, `rgba(255,200,130,${a})`);
@@ -541,7 +541,8 @@ function paintLights(c, W, H, q, t, p, F) {
     const x = bx + (0.06 + 0.092 * (i % 10)) * bw;
     const y = by + (0.1 + 0.17 * Math.floor(i / 10)) * bh;
     const st = windowState(F.ord, i, p);
-    if (st === 1 || (st === -1 && Math.random() < 0.5)) {
+    // a window at its moment flickers; with flashing reduced it stays lit until the moment has passed
+    if (st === 1 || (st === -1 && (reduceFlash() || Math.random() < 0.5))) {
       c.fillStyle = 'rgba(255,208,120,0.92)';
       c.fillRect(x, y, ww, wh);
       glowAdd(c, x + ww / 2, y + wh / 2, gr, '255,180,80', 0.35);
@@ -718,6 +719,22 @@ function birds(c, W, H, u, t, e) {
 
 // ---- glitch: Cycle 13 ----
 
+// The glitch's random draws: fresh every frame, or, with flashing reduced, the same draws for FLASH_GAP at a
+// time, so the noise jumps no more than three times a second.
+const GLR = { a: 0 };
+
+function glitchSeed(t) {
+  GLR.a = reduceFlash() ? (Math.floor(t / FLASH_GAP) * 2654435761) >>> 0 || 1 : 0;
+}
+
+function grnd() {
+  if (!GLR.a) return Math.random();
+  GLR.a = (GLR.a + 0x6d2b79f5) >>> 0;
+  let x = Math.imul(GLR.a ^ (GLR.a >>> 15), GLR.a | 1);
+  x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
+  return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
+}
+
 function paintGlitch(c, W, H, q, t, p) {
   const u = Math.min(W, H) / 700;
   c.fillStyle = '#090203';
@@ -727,13 +744,14 @@ function paintGlitch(c, W, H, q, t, p) {
     c.fillRect(-W, -H, 3 * W, 3 * H);
     return;
   }
+  glitchSeed(t);
   const n = 40 + 220 * p;
   for (let i = 0; i < n; i++) {
-    c.fillStyle = `rgba(${70 + Math.random() * 50},${40 + Math.random() * 20},${40 + Math.random() * 20},${0.1 + Math.random() * 0.3})`;
-    c.fillRect(Math.random() * W - 0.2 * W, Math.random() * H, Math.random() * 0.6 * W, 1 + Math.random() * 3 * u);
+    c.fillStyle = `rgba(${70 + grnd() * 50},${40 + grnd() * 20},${40 + grnd() * 20},${0.1 + grnd() * 0.3})`;
+    c.fillRect(grnd() * W - 0.2 * W, grnd() * H, grnd() * 0.6 * W, 1 + grnd() * 3 * u);
   }
-  const jx = (Math.random() * 2 - 1) * 7 * p * u;
-  const jy = (Math.random() * 2 - 1) * 3 * p * u;
+  const jx = (grnd() * 2 - 1) * 7 * p * u;
+  const jy = (grnd() * 2 - 1) * 3 * p * u;
   c.font = `bold ${120 * u}px serif`;
   c.textAlign = 'center';
   c.textBaseline = 'middle';
@@ -755,9 +773,9 @@ function glitchSlices(c, u, p) {
     c.save();
     c.setTransform(1, 0, 0, 1, 0, 0);
     for (let i = 0; i < 3; i++) {
-      const h = Math.max(1, Math.round((0.02 + Math.random() * 0.08) * cv.height));
-      const y = Math.floor(Math.random() * (cv.height - h));
-      const dx = (Math.random() * 2 - 1) * 40 * u * (0.4 + p);
+      const h = Math.max(1, Math.round((0.02 + grnd() * 0.08) * cv.height));
+      const y = Math.floor(grnd() * (cv.height - h));
+      const dx = (grnd() * 2 - 1) * 40 * u * (0.4 + p);
       c.drawImage(cv, 0, y, cv.width, h, dx, y, cv.width, h);
     }
   } catch (e) {
@@ -892,7 +910,9 @@ function fmWash(C, out, t) {
 function finMusic() {
   const C = AU.ctx;
   if (!C || FM) return;
-  FM = auGain(C, 1, AU.sfx);
+  // The score is music, so the Music slider sets it; it was mixed at full level, which the bus gives back
+  // at the slider's default.
+  FM = auGain(C, 1 / SET_DEF.music, AU.mus);
   const t0 = C.currentTime + 0.1;
   for (let k = 0; k < FM_BARS; k++) fmBar(C, FM, k, t0 + k * FM_B);
 }

@@ -33,8 +33,8 @@ function animStalker(e, dt, moving, chasing) {
       f.rotation.x = chasing ? 0.7 + 0.5 * Math.sin(22 * elapsed + i) : 0.25 + 0.2 * Math.sin(6 * elapsed + i);
     });
   }
-  if (u.rl) u.rl.intensity = (chasing ? 1.5 : 0.5) * (Math.random() < 0.06 ? 0.2 : 1);
-  glowScale(u, (chasing ? 0.8 : 0.45) * (Math.random() < 0.04 ? 0.1 : 1));
+  if (u.rl) u.rl.intensity = (chasing ? 1.5 : 0.5) * (1 - flick(Math.random() < 0.06 ? 0.8 : 0));
+  glowScale(u, (chasing ? 0.8 : 0.45) * (1 - flick(Math.random() < 0.04 ? 0.9 : 0)));
 }
 
 function animDoll(e, dt, moving) {

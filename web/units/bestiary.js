@@ -216,11 +216,11 @@ function updBest(dt, now) {
     u.jaw.rotation.x = Math.random() < 0.03 ? 0.6 : 0;
     for (let i = 0; i < u.fingers.length; i++) u.fingers[i].rotation.x = 0.25 + 0.2 * Math.sin(5 * t + i);
     for (const g of u.gl) {
-      const s = Math.random() < 0.04 ? 0.1 : 0.45;
+      const s = 0.45 - flick(Math.random() < 0.04 ? 0.35 : 0);
       g.scale.set(s, s, 1);
     }
   }
-  BS.rim.intensity = Math.random() < 0.05 ? 0.4 : 2.2;
+  BS.rim.intensity = 2.2 - flick(Math.random() < 0.05 ? 1.8 : 0);
   renderFrame(BS.sc, c);
 }
 

@@ -63,8 +63,9 @@ function husBlink(e, P) {
       tone(110, 0.4, 0.16, 'square', 60);
       noise(0.3, 0.12, 900, 3);
     });
+    // the cut-out is the cue: with flashing reduced it lasts long enough to pass the flash gate
     fl.off = true;
-    fl.t = 0.25;
+    fl.t = 0.25 + (reduceFlash() ? FLASH_GAP / 1000 : 0);
     rumble(0.3, 0.7, 220);
     return;
   }
