@@ -232,7 +232,7 @@ class Brain {
       const fg = this.fleeGoal(p, hunter);
       if (fg) moveTo = this.steer(p, fg);
       look = moveTo ? Math.atan2(-(moveTo.x - p.x), -(moveTo.z - p.z)) : look;
-      act.run = (this.chased || hunter.racing || (hunter.seen && dist(hunter, me) < 12)) && p.sta > 0.15;
+      act.run = (this.chased || hunter.racing || (hunter.kind !== 'colossus' && hunter.seen && dist(hunter, me) < 12)) && p.sta > 0.15;
       act.hold = false;
     } else if (hunter && this.night === 6) {
       look = Math.atan2(-(hunter.x - p.x), -(hunter.z - p.z)); // turn to find it and calm it
@@ -265,10 +265,14 @@ class Brain {
   goal(p, act) {
     const cp = this.compassPoint(p);
     const me = { x: p.x, z: p.z };
-    if (p.hold && (this.night === 6 || (cp && !cp.ex && cp.m <= 2.5))) {
+    // Every valve is loud: turn one only while the Foreman is far off, and leave when it comes before the end.
+    const fm = this.tracks.get('colossus');
+    const fmNear = this.night === 3 && fm && this.t - fm.t < 2 && dist(fm, me) < 18;
+    if (p.hold && (this.night === 6 || (cp && !cp.ex && cp.m <= 2.5)) && !(fmNear && p.holdPct < 55)) {
       act.hold = true;
       return null;
     }
+    if (fmNear && cp && !cp.ex && cp.m < 8) return this.fleeGoal(p, fm) || cp;
     if (p.doorp && /try a key/.test(p.doorp) && this.tick % 4 === 0 && !/Every key you hold is wrong/.test(p.note)) act.press.push('KeyE');
     if (cp) {
       if (cp.ex && this.night !== 5) return EXIT;

@@ -67,6 +67,7 @@ function sense(o) {
   out.note = on('note') ? txt('note') : '';
   out.subs = [...document.querySelectorAll('#subs > div')].map((d) => d.textContent);
   out.hold = shown('holdp') ? txt('holdt') : '';
+  out.holdPct = parseFloat((document.getElementById('holdb') || { style: {} }).style.width) || 0;
   out.cut = document.getElementById('cutbar').classList.contains('on');
   out.doorp = on('doorp') ? txt('doorp') : '';
   out.nhud = on('nhud') ? txt('nhud') : '';
