@@ -336,6 +336,15 @@ def run_under_wine(exe, fake_src, tmp):
         check(curl("/cdn/cdnjs.cloudflare.com/empty.js") == (200, b""), "a zero-byte cache file is served as a hit")
         check(curl("/cdn/cdnjs.cloudflare.com/folder.js")[0] == 502, "a folder under a key's name is a miss")
 
+        # Hits are kept in memory, but only while the file on disk stays the one that was read.
+        check(curl("/cdn/cdnjs.cloudflare.com/empty.js") == (200, b""), "a second hit, from memory")
+        with open(plant("empty.js") + ".new", "wb") as f:
+            f.write(b"x=1;")
+        os.replace(plant("empty.js") + ".new", plant("empty.js"))
+        check(curl("/cdn/cdnjs.cloudflare.com/empty.js") == (200, b"x=1;"), "a replaced cache file is read again")
+        os.remove(plant("empty.js"))
+        check(curl("/cdn/cdnjs.cloudflare.com/empty.js")[0] == 502, "a removed cache file is a miss")
+
         # What the upstream lacks and the cache does not hold comes from the copies built in: the
         # package's bytes, not written to the cache.
         for rel, pkg in (("cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", "build/three.min.js"),
