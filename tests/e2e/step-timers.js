@@ -24,4 +24,25 @@ function timersOnStepClock() {
   requestAnimationFrame(pump);
 }
 
-module.exports = { timersOnStepClock };
+// Runs in the page after timersOnStepClock: repeating timers follow the stepped clock as well, each period a one-shot
+// timer that sets the next, so what a page repeats (music, the backdrops behind a menu) keeps time with the frames.
+function intervalsOnStepClock() {
+  const pending = new Map();
+  let id = 1;
+  window.setInterval = (f, ms, ...a) => {
+    const me = id++;
+    const every = Math.max(4, +ms || 0); // as the browser's own clamp: a zero period must not spin one frame forever
+    const tick = () => {
+      pending.set(me, setTimeout(tick, every));
+      if (typeof f === 'function') f(...a);
+    };
+    pending.set(me, setTimeout(tick, every));
+    return me;
+  };
+  window.clearInterval = (i) => {
+    clearTimeout(pending.get(i));
+    pending.delete(i);
+  };
+}
+
+module.exports = { timersOnStepClock, intervalsOnStepClock };
