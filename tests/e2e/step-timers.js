@@ -24,26 +24,25 @@ function timersOnStepClock() {
   requestAnimationFrame(pump);
 }
 
-module.exports = { timersOnStepClock };
-
-// Runs after timersOnStepClock: repeating timers follow the stepped clock too, so that nothing the page draws
-// from Math.random happens at a moment of real time, and a seeded night repeats exactly.
+// Runs in the page after timersOnStepClock: repeating timers follow the stepped clock as well, each period a one-shot
+// timer that sets the next, so what a page repeats (music, the backdrops behind a menu) keeps time with the frames.
 function intervalsOnStepClock() {
-  const live = new Map();
-  let id = 1e6;
+  const pending = new Map();
+  let id = 1;
   window.setInterval = (f, ms, ...a) => {
     const me = id++;
-    const run = () => {
-      live.set(me, setTimeout(run, Math.max(1, +ms || 0)));
+    const every = Math.max(4, +ms || 0); // as the browser's own clamp: a zero period must not spin one frame forever
+    const tick = () => {
+      pending.set(me, setTimeout(tick, every));
       if (typeof f === 'function') f(...a);
     };
-    live.set(me, setTimeout(run, Math.max(1, +ms || 0)));
+    pending.set(me, setTimeout(tick, every));
     return me;
   };
   window.clearInterval = (i) => {
-    clearTimeout(live.get(i));
-    live.delete(i);
+    clearTimeout(pending.get(i));
+    pending.delete(i);
   };
 }
 
-module.exports.intervalsOnStepClock = intervalsOnStepClock;
+module.exports = { timersOnStepClock, intervalsOnStepClock };
