@@ -24,25 +24,26 @@ function timersOnStepClock() {
   requestAnimationFrame(pump);
 }
 
-// Runs in the page after timersOnStepClock: repeating timers follow the stepped clock as well, each period a one-shot
-// timer that sets the next, so what a page repeats (music, the backdrops behind a menu) keeps time with the frames.
+module.exports = { timersOnStepClock };
+
+// Runs after timersOnStepClock: repeating timers follow the stepped clock too, so that nothing the page draws
+// from Math.random happens at a moment of real time, and a seeded night repeats exactly.
 function intervalsOnStepClock() {
-  const pending = new Map();
-  let id = 1;
+  const live = new Map();
+  let id = 1e6;
   window.setInterval = (f, ms, ...a) => {
     const me = id++;
-    const every = Math.max(4, +ms || 0); // as the browser's own clamp: a zero period must not spin one frame forever
-    const tick = () => {
-      pending.set(me, setTimeout(tick, every));
+    const run = () => {
+      live.set(me, setTimeout(run, Math.max(1, +ms || 0)));
       if (typeof f === 'function') f(...a);
     };
-    pending.set(me, setTimeout(tick, every));
+    live.set(me, setTimeout(run, Math.max(1, +ms || 0)));
     return me;
   };
   window.clearInterval = (i) => {
-    clearTimeout(pending.get(i));
-    pending.delete(i);
+    clearTimeout(live.get(i));
+    live.delete(i);
   };
 }
 
-module.exports = { timersOnStepClock, intervalsOnStepClock };
+module.exports.intervalsOnStepClock = intervalsOnStepClock;
