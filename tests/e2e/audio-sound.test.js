@@ -192,7 +192,9 @@ test('unit steps are heard on the side the unit walks, each with a voice of its 
       assert.ok(M.db(r) - M.db(l) > 30, `${key} step sits on the right`);
     }
     const [c] = await render(`step-${key}-centre`, 1.5, step(`k.v.${key}(0, 0, 1, false)`));
-    prof[key] = M.bandShares(M.spectrum(c, 0, 65536)).slice(M.BANDS.indexOf(500));
+    // the step itself, its first 0.37 s: the reverb tail after it is the same noise for every voice, and over a
+    // longer window it blurs the voices into each other by as much as the noise drawn for the tail varies
+    prof[key] = M.bandShares(M.spectrum(c, 0, 16384)).slice(M.BANDS.indexOf(500));
   }
   // above the shared sub boom each voice has its own colour
   for (const a of KEYS) {
