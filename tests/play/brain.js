@@ -13,6 +13,9 @@ function brainKit() {
   const MAX_TURN = 1.3;                // radians one flick of the mouse turns at most in a tick
   const HUNTERS = ['stalker', 'archivist', 'colossus'];
   // What a caption's steps say about who walks: the words the captions use, by kind.
+  // Whom a memory line of night 6 names: the unit it calmed.
+  const CALMED = [[/^Stalker stops/, 'stalker'], [/The Husk/, 'doll'], [/The Mobile/, 'mobile'], [/The Foreman/, 'colossus'],
+    [/The Understudy says your name/, 'understudy'], [/The Archivist opens/, 'archivist']];
   const HEARD = [[/Claws/, 'stalker'], [/Drawers/, 'archivist'], [/steel steps/, 'colossus'], [/Papery/, 'doll'],
     [/Wooden/, 'mannequin'], [/Music-box/, 'mobile'], [/Strings/, 'understudy']];
   // The night watch: the doors' outside cells in world units, their keys and the camera that watches each.
@@ -82,7 +85,9 @@ function brainKit() {
         if (this.calm.has(tr.kind)) continue;
         const d = Math.hypot(tr.x - (x * S + 2), tr.z - (y * S + 2));
         const hunter = HUNTERS.includes(tr.kind);
-        if (!hunter && d < 3) return -1; // a figure that kills on touch blocks its cell and the next
+        // A figure that kills on touch blocks the cell it stands in; one in sight stays still, so the cells beside
+        // it are only dear: they can be passed while it is watched.
+        if (!hunter && d < (tr.seen ? 1.6 : 3)) return -1;
         const r = hunter ? 10 : 5;
         if (d < r) c += (r - d) * (hunter ? 6 : 10);
       }
@@ -166,6 +171,20 @@ function brainKit() {
       return best === null ? null : { x: (best % N) * S + 2, z: Math.floor(best / N) * S + 2 };
     }
 
+    // The way to `to` bent away from the figures in sight, so as to pass them out of reach while looking at them.
+    sidestep(me, to, seen) {
+      if (!to) return to;
+      const d0 = dist(me, to) || 1;
+      let vx = (to.x - me.x) / d0, vz = (to.z - me.z) / d0;
+      for (const t of seen) {
+        if (HUNTERS.includes(t.kind)) continue;
+        const rx = me.x - t.x, rz = me.z - t.z, d = Math.hypot(rx, rz) || 0.01;
+        if (d < 2.6) { vx += (rx / d) * (2.6 - d) * 1.5; vz += (rz / d) * (2.6 - d) * 1.5; }
+      }
+      const v = Math.hypot(vx, vz) || 1;
+      return { x: me.x + (2 * vx) / v, z: me.z + (2 * vz) / v };
+    }
+
     // A cell to run to, away from a hunter: far from it, not too far to walk, not past it.
     fleeGoal(p, th) {
       const pl = this.plan(p);
@@ -202,7 +221,7 @@ function brainKit() {
       }
       const me = { x: p.x, z: p.z };
       const near = [...this.tracks.values()].filter((t) => !this.calm.has(t.kind)).sort((a, b) => dist(a, me) - dist(b, me));
-      if (p.note && p.note !== this.lastNote && this.stare && this.night === 6) this.calm.add(this.stare.kind);
+      if (p.note && p.note !== this.lastNote && this.night === 6) for (const [re, kind] of CALMED) if (re.test(p.note)) this.calm.add(kind);
       this.lastNote = p.note;
       const goal = this.goal(p, act);
       let moveTo = goal ? this.steer(p, goal) : null;
@@ -218,8 +237,12 @@ function brainKit() {
       if (calmable) {
         this.stare = calmable;
         look = Math.atan2(-(calmable.x - p.x), -(calmable.z - p.z));
-        if (HUNTERS.includes(calmable.kind) && dist(calmable, me) < 7) moveTo = this.steer(p, this.fleeGoal(p, calmable) || me);
-        else if (!act.hold && dist(calmable, me) < 4) moveTo = this.steer(p, this.fleeGoal(p, calmable) || me);
+        // A hunter keeps coming while it is looked at: back away from it, running while it is close, still looking.
+        if (HUNTERS.includes(calmable.kind) && dist(calmable, me) < 9) {
+          moveTo = this.steer(p, this.fleeGoal(p, calmable) || me);
+          act.run = dist(calmable, me) < 6 && p.sta > 0.1;
+          act.hold = false;
+        } else if (!HUNTERS.includes(calmable.kind)) moveTo = act.hold ? null : this.sidestep(me, moveTo, seenNow);
       } else if (hunter && this.night !== 6) {
         const fg = this.fleeGoal(p, hunter);
         if (fg) moveTo = this.steer(p, fg);
@@ -230,7 +253,10 @@ function brainKit() {
         look = Math.atan2(-(hunter.x - p.x), -(hunter.z - p.z)); // turn to find it and calm it
       } else if (doll) {
         look = Math.atan2(-(doll.x - p.x), -(doll.z - p.z));
-        if (dist(doll, me) < 2.5) moveTo = { x: p.x + (p.x - doll.x), z: p.z + (p.z - doll.z) }; // step back from it
+        moveTo = this.sidestep(me, moveTo, seenNow);
+      } else if (this.heard.some((h) => !HUNTERS.includes(h.kind) && h.close)) {
+        const h = this.heard.find((e) => !HUNTERS.includes(e.kind) && e.close);
+        look = Math.atan2(-(h.x - p.x), -(h.z - p.z)); // turn to what clatters close by, to hold it still
       } else if (this.scan > 0) {
         this.scan--;
         look = p.yaw + 1.0;
