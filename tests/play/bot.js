@@ -50,9 +50,9 @@ function botInPage(sense, kit) {
       const act = bot.brain.decide(p);
       const b = bot.brain;
       bot.doing = act.hold ? 'holding E' : b.stare ? 'calming ' + b.stare.kind : act.run ? 'fleeing' : p.watch ? 'watching' : 'walking';
-      if (log) lines.push(`${bot.t.toFixed(1)} (${p.x.toFixed(1)},${p.z.toFixed(1)}) y${p.yaw.toFixed(2)} ${bot.doing} u${JSON.stringify(p.units.map((u) => [u.kind, +u.x.toFixed(1), +u.z.toFixed(1)]))} ${p.subs.join('|')} ${p.note}`);
-      bot.last = p;
       const { keys, mx } = inputs(p, act, bot.held);
+      if (log) lines.push(`${bot.t.toFixed(1)} (${p.x.toFixed(1)},${p.z.toFixed(1)}) y${p.yaw.toFixed(2)} ${bot.doing} [${[...bot.held]}] to${act.move ? `(${act.move.x.toFixed(1)},${act.move.z.toFixed(1)})` : '-'} u${JSON.stringify(p.units.map((u) => [u.kind, +u.x.toFixed(1), +u.z.toFixed(1)]))} ${p.subs.join('|')} ${p.note}`);
+      bot.last = p;
       keys.forEach(key);
       if (mx) dispatchEvent(new MouseEvent('mousemove', { movementX: mx, movementY: 0, buttons: 1 }));
       step(TICK);

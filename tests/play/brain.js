@@ -46,6 +46,8 @@ function brainKit() {
       this.stuck = 0;
       this.recentre = 0;
       this.prevPos = null;
+      this.trail = [];     // where it stood, every second
+      this.detour = null;  // a place to walk to for a while when it makes no headway
     }
 
     remember(p) {
@@ -171,6 +173,25 @@ function brainKit() {
       return best === null ? null : { x: (best % N) * S + 2, z: Math.floor(best / N) * S + 2 };
     }
 
+    // Circling or rocking in one spot for twenty seconds: walk for a while to another place within reach, then try
+    // the goal again from there.
+    headway(p, goal) {
+      const me = { x: p.x, z: p.z };
+      if (this.tick % 5 === 0) this.trail.push({ ...me, t: this.t });
+      while (this.trail.length && this.t - this.trail[0].t > 20) this.trail.shift();
+      if (this.detour && (this.t > this.detour.until || dist(me, this.detour) < 1.5)) this.detour = null;
+      if (!this.detour && this.trail.length >= 19 && this.trail.every((q) => dist(q, me) < 4)) {
+        const pl = this.plan(p), far = [];
+        for (let i = 0; i < N * N; i++) if (this.map[i] === 1 && pl.cost[i] >= 3 && pl.cost[i] <= 10) far.push(i);
+        if (far.length) {
+          const i = far[this.tick % far.length];
+          this.detour = { x: (i % N) * S + 2, z: Math.floor(i / N) * S + 2, until: this.t + 12 };
+          this.trail = [];
+        }
+      }
+      return this.detour || goal;
+    }
+
     // The way to `to` bent away from the figures in sight, so as to pass them out of reach while looking at them.
     sidestep(me, to, seen) {
       if (!to) return to;
@@ -178,8 +199,18 @@ function brainKit() {
       let vx = (to.x - me.x) / d0, vz = (to.z - me.z) / d0;
       for (const t of seen) {
         if (HUNTERS.includes(t.kind)) continue;
-        const rx = me.x - t.x, rz = me.z - t.z, d = Math.hypot(rx, rz) || 0.01;
-        if (d < 2.6) { vx += (rx / d) * (2.6 - d) * 1.5; vz += (rz / d) * (2.6 - d) * 1.5; }
+        const tx = t.x - me.x, tz = t.z - me.z, d = Math.hypot(tx, tz) || 0.01;
+        const along = (vx * tx + vz * tz) / d;
+        if (d > 2.8 || along <= 0) continue;
+        // Not nearer to it (a little back when close), and round it on the side its cell leaves more room.
+        const k = d < 1.8 ? 1.4 : 1;
+        vx -= (tx / d) * along * k;
+        vz -= (tz / d) * along * k;
+        const [cx, cy] = cellOf(t.x, t.z);
+        let wx = -tz / d, wz = tx / d;
+        if (wx * (cx * S + 2 - t.x) + wz * (cy * S + 2 - t.z) < 0) { wx = -wx; wz = -wz; }
+        vx += wx;
+        vz += wz;
       }
       const v = Math.hypot(vx, vz) || 1;
       return { x: me.x + (2 * vx) / v, z: me.z + (2 * vz) / v };
@@ -223,7 +254,8 @@ function brainKit() {
       const near = [...this.tracks.values()].filter((t) => !this.calm.has(t.kind)).sort((a, b) => dist(a, me) - dist(b, me));
       if (p.note && p.note !== this.lastNote && this.night === 6) for (const [re, kind] of CALMED) if (re.test(p.note)) this.calm.add(kind);
       this.lastNote = p.note;
-      const goal = this.goal(p, act);
+      let goal = this.goal(p, act);
+      if (goal && !act.hold) goal = this.headway(p, goal);
       let moveTo = goal ? this.steer(p, goal) : null;
       let look = moveTo ? Math.atan2(-(moveTo.x - p.x), -(moveTo.z - p.z)) : null;
       this.stare = null;
