@@ -9,9 +9,7 @@ const { playNight } = require('../play/bot');
 const { PLANTS } = require('../play/playtest');
 
 // The seed of each night's game; the bot decides the same way from the same sight, so the game repeats.
-// Nights 3, 4 and 6 have no seed yet on which this bot wins at Normal; they wait here until it plays better.
-const SEEDS = { 1: 5, 2: 1, 5: 2 };
-const PENDING = [3, 4, 6];
+const SEEDS = { 1: 5, 2: 1, 3: 1, 4: 2, 5: 2, 6: 2 };
 const NORMAL = 1;
 
 let L;
@@ -21,11 +19,9 @@ after(async () => { if (L) await L.stop(); });
 // A planted fault in a copy of the page: PLANT=fast-units or PLANT=slow-player must make this file fail.
 const init = process.env.PLANT ? [PLANTS[process.env.PLANT]] : [];
 
-for (const night of PENDING) test(`the fair bot wins night ${night} at Normal`, { skip: 'no winning seed for the bot yet' });
-
 for (const night of Object.keys(SEEDS).map(Number)) {
   test(`the fair bot wins night ${night} at Normal`, { timeout: 300000 }, async () => {
-    const r = await playNight(L, { night, dif: NORMAL, seed: SEEDS[night], init });
+    const r = await playNight(L, { night, dif: NORMAL, seed: SEEDS[night], init, maxSec: 420 });
     assert.deepStrictEqual(r.faults, [], 'no page error and no position outside the floor');
     assert.ok(r.win, `night ${night} lost: ${r.stall ? 'stalled' : 'killed by ' + r.killer} at ${r.where} while ${r.doing}`);
   });

@@ -1,340 +1,66 @@
 // The player bot: opens a night from the main menu of a fresh profile and plays it through the player's own inputs
-// (held keys, mouse movement, presses) on the stepped clock, deciding only from what sense() reports a player
-// perceives, and its memory of the map it has seen. It knows the game's rules as the bestiary and the hints teach
-// them, never a unit's hidden place. Returns how the night ended.
+// (held keys, mouse movement, presses) on the stepped clock. The mind (brain.js) and the eyes (sense.js) run in the
+// page, so that one call to the page plays a stretch of decisions instead of paying a round trip for each; the mind
+// still sees only what sense() returns and still acts only through key and mouse events. Returns how the night ended.
 'use strict';
 const H = require('../e2e/harness');
 const { timersOnStepClock, intervalsOnStepClock } = require('../e2e/step-timers');
 const { sense } = require('./sense');
+const { brainKit, N, S, TICK_S } = require('./brain');
 
-const N = 21, S = 4;
-const TICK = 4, DT_MS = 50;          // a decision every four frames of 0.05 s
-const TICK_S = (TICK * DT_MS) / 1000;
-const EXIT = { x: 79.5, z: 78 };
-const LOOK_RATE = 0.0022;            // radians per pixel of mouse movement at the default sensitivity
-const MAX_TURN = 1.3;                // radians one flick of the mouse turns at most in a tick
-const HUNTERS = ['stalker', 'archivist', 'colossus'];
-// What a caption's steps say about who walks: the words the captions use, by kind.
-const HEARD = [[/Claws/, 'stalker'], [/Drawers/, 'archivist'], [/steel steps/, 'colossus'], [/Papery/, 'doll'],
-  [/Wooden/, 'mannequin'], [/Music-box/, 'mobile'], [/Strings/, 'understudy']];
 const CHEAP = { gfx: 1, shadow: 0, post: 0, subs: 1 };
-// The night watch: the doors' outside cells in world units, their keys and the camera that watches each.
-const WATCH_DOORS = [{ x: 18, z: 10, key: 'KeyQ', cam: 'Digit1', word: 'EAST' }, { x: 10, z: 18, key: 'KeyE', cam: 'Digit2', word: 'SOUTH' }];
+const STRETCH = 25; // decisions per call to the page: five seconds of the night
 
 // Nothing is drawn: the bot reads what a player perceives from the game's state, not from pixels.
 function noDraw() {
   addEventListener('DOMContentLoaded', () => { window.renderFrame = function () {}; });
 }
 
-const wrap = (a) => Math.atan2(Math.sin(a), Math.cos(a));
-const cellOf = (x, z) => [Math.floor(x / S), Math.floor(z / S)];
-const dist = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
-
-class Brain {
-  constructor(night) {
-    this.night = night;
-    this.map = new Uint8Array(N * N); // 0 unknown, 1 floor, 2 wall
-    for (let i = 0; i < N; i++) {
-      this.map[i] = this.map[(N - 1) * N + i] = this.map[i * N] = this.map[i * N + N - 1] = 2;
-    }
-    this.tracks = new Map(); // kind → { x, z, t, seen }
-    this.calm = new Set();
-    this.webs = [];
-    this.t = 0;
-    this.stare = null;
-    this.scan = 0;
-    this.lastNote = '';
-    this.last = [];
-    this.doors = [false, false];
-    this.doorClear = [0, 0];
-    this.tick = 0;
-    this.stuck = 0;
-    this.recentre = 0;
-    this.prevPos = null;
-  }
-
-  remember(p) {
-    for (const [x, y, w] of p.cells || []) this.map[y * N + x] = w ? 2 : 1;
-    for (const u of p.units) {
-      const key = this.night === 4 ? 'mannequin@' + Math.round(u.x) + ',' + Math.round(u.z) : u.kind;
-      this.tracks.set(key, { kind: u.kind, x: u.x, z: u.z, t: this.t, seen: true });
-    }
-    for (const [x, z] of p.webs) if (!this.webs.some((w) => Math.hypot(w[0] - x, w[1] - z) < 0.5)) this.webs.push([x, z]);
-    // What is heard: a unit's steps, from a side and a distance.
-    this.heard = [];
-    for (const s of p.subs) {
-      const h = HEARD.find(([re]) => re.test(s));
-      if (!h) continue;
-      const side = /ahead/.test(s) ? 0 : /behind/.test(s) ? Math.PI : /left/.test(s) ? Math.PI / 2 : /right/.test(s) ? -Math.PI / 2 : 0;
-      const d = /close/.test(s) ? 4 : /far/.test(s) ? 22 : 12;
-      const a = p.yaw + side;
-      const est = { kind: h[1], x: p.x - Math.sin(a) * d, z: p.z - Math.cos(a) * d, t: this.t, seen: false, racing: /racing|Pounding|clattering/.test(s), close: d < 6 };
-      this.heard.push(est);
-      const tr = this.tracks.get(h[1]);
-      if (!tr || this.t - tr.t > 1) this.tracks.set(h[1], est);
-    }
-    this.chased = p.subs.some((s) => /Chase music/.test(s));
-    for (const [k, tr] of this.tracks) if (this.t - tr.t > (tr.seen ? 12 : 3) && !(this.chased && HUNTERS.includes(tr.kind))) this.tracks.delete(k);
-  }
-
-  // Where the compass points: the target's place from its bearing and distance.
-  compassPoint(p) {
-    if (!p.compass) return null;
-    const a = p.yaw + Math.PI - (p.compass.deg * Math.PI) / 180;
-    return { x: p.x + p.compass.m * Math.sin(a), z: p.z + p.compass.m * Math.cos(a), ex: p.compass.ex, m: p.compass.m };
-  }
-
-  danger(x, y) {
-    let c = 0;
-    for (const tr of this.tracks.values()) {
-      if (this.calm.has(tr.kind)) continue;
-      const d = Math.hypot(tr.x - (x * S + 2), tr.z - (y * S + 2));
-      const hunter = HUNTERS.includes(tr.kind);
-      if (!hunter && d < 3) return -1; // a figure that kills on touch blocks its cell and the next
-      const r = hunter ? 10 : 5;
-      if (d < r) c += (r - d) * (hunter ? 6 : 10);
-    }
-    for (const [wx, wz] of this.webs) if (Math.hypot(wx - (x * S + 2), wz - (y * S + 2)) < 3) c += 40;
-    return c;
-  }
-
-  // Cheapest walk over the remembered map (unknown cells count as open) from the player's cell.
-  plan(p) {
-    const [sx, sy] = cellOf(p.x, p.z);
-    const cost = new Float64Array(N * N).fill(Infinity), prev = new Int32Array(N * N).fill(-1);
-    const open = [sy * N + sx];
-    cost[sy * N + sx] = 0;
-    const pen = new Float64Array(N * N);
-    for (let i = 0; i < N * N; i++) pen[i] = this.map[i] === 2 ? -1 : this.danger(i % N, Math.floor(i / N));
-    pen[sy * N + sx] = 0;
-    while (open.length) {
-      let bi = 0;
-      for (let i = 1; i < open.length; i++) if (cost[open[i]] < cost[open[bi]]) bi = i;
-      const c = open[bi];
-      open[bi] = open[open.length - 1];
-      open.pop();
-      const x = c % N, y = Math.floor(c / N);
-      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
-        const nx = x + dx, ny = y + dy, n = ny * N + nx;
-        if (nx < 0 || ny < 0 || nx >= N || ny >= N || pen[n] < 0) continue;
-        const v = cost[c] + 1 + pen[n] + (this.map[n] === 0 ? 0.3 : 0);
-        if (v < cost[n]) {
-          if (cost[n] === Infinity) open.push(n);
-          cost[n] = v;
-          prev[n] = c;
-        }
+// Runs in the page: the bot's eyes, mind and hands. Each decision senses, decides, sends its key events where a
+// real key's go (the focused element, bubbling to the window) and its mouse movement, and runs the clock.
+function botInPage(sense, kit) {
+  const { Brain, inputs, cellOf, TICK, DT_MS, TICK_S } = kit;
+  const key = ([type, code]) => (document.activeElement || document.body)
+    .dispatchEvent(new KeyboardEvent(type, { code, key: code, bubbles: true, cancelable: true }));
+  const step = (frames) => window.__kwStep(frames, DT_MS);
+  let bot = null;
+  // One stretch of at most `n` decisions; returns the log lines, the faults seen and, once over, how it ended.
+  window.__kwBot = async ({ night, omni, n, maxSec, log }) => {
+    if (!bot) bot = { brain: new Brain(night), held: new Set(), t: 0, last: null, doing: 'start', pauses: 0 };
+    const lines = [], faults = [];
+    const out = (end) => ({ lines, faults, end, t: bot.t });
+    for (let i = 0; i < n; i++) {
+      const p = sense({ omni });
+      // A letter closed or a pause left asks for the pointer lock again; the browser answers between calls, so the
+      // stretch ends there, as a player's frames would let the answer in before the game runs on.
+      if (p.state === 'read') { key(['keydown', 'KeyE']); key(['keyup', 'KeyE']); step(1); return out(null); }
+      if (p.state === 'pause' && ++bot.pauses <= 3) { key(['keydown', 'Escape']); key(['keyup', 'Escape']); return out(null); }
+      if (p.state === 'card' || p.state === 'fin' || p.state === 'cine') return out({ win: true, time: bot.t });
+      if (p.state === 'dying' || p.state === 'dead') {
+        step(60);
+        const where = bot.last ? cellOf(bot.last.x, bot.last.z) : null;
+        return out({ win: false, time: bot.t, killer: sense({}).dname || '?', where, doing: bot.doing, got: bot.last && bot.last.obj });
       }
-    }
-    return { cost, prev };
-  }
-
-  pathTo(pl, tx, ty) {
-    const out = [];
-    for (let c = ty * N + tx; c >= 0 && pl.prev[c] >= 0; c = pl.prev[c]) out.push(c);
-    return out.reverse().map((c) => [c % N, Math.floor(c / N)]);
-  }
-
-  // A straight walk between two points crosses no remembered wall, with the body's width to spare.
-  clear(a, b) {
-    const dx = b.x - a.x, dz = b.z - a.z, d = Math.hypot(dx, dz);
-    const nx = -dz / (d || 1), nz = dx / (d || 1);
-    for (let i = 1; i <= Math.ceil(d / 0.5); i++) {
-      const f = i / Math.ceil(d / 0.5);
-      for (const o of [-0.55, 0, 0.55]) {
-        const [cx, cy] = cellOf(a.x + dx * f + nx * o, a.z + dz * f + nz * o);
-        if (cx < 0 || cy < 0 || cx >= N || cy >= N || this.map[cy * N + cx] === 2) return false;
-      }
-    }
-    return true;
-  }
-
-  // The next point to walk to on the way to `goal`.
-  steer(p, goal) {
-    const pl = this.plan(p);
-    const [gx, gy] = cellOf(goal.x, goal.z);
-    const path = this.pathTo(pl, Math.max(0, Math.min(N - 1, gx)), Math.max(0, Math.min(N - 1, gy)));
-    if (!path.length || this.clear(p, goal)) return goal;
-    let aim = { x: path[0][0] * S + 2, z: path[0][1] * S + 2 };
-    for (let i = 1; i < Math.min(path.length, 6); i++) {
-      const q = i === path.length - 1 && dist(goal, p) < 60 ? goal : { x: path[i][0] * S + 2, z: path[i][1] * S + 2 };
-      if (!this.clear(p, q)) break;
-      aim = q;
-    }
-    return aim;
-  }
-
-  // The nearest cell not yet seen, to look for what the compass does not show.
-  frontier(p) {
-    const pl = this.plan(p);
-    let best = null, bc = Infinity;
-    for (let i = 0; i < N * N; i++) {
-      if (this.map[i] !== 0 || pl.cost[i] === Infinity) continue;
-      if (pl.cost[i] < bc) { bc = pl.cost[i]; best = i; }
-    }
-    return best === null ? null : { x: (best % N) * S + 2, z: Math.floor(best / N) * S + 2 };
-  }
-
-  // A cell to run to, away from a hunter: far from it, not too far to walk, not past it.
-  fleeGoal(p, th) {
-    const pl = this.plan(p);
-    let best = null, bs = -Infinity;
-    for (let i = 0; i < N * N; i++) {
-      if (pl.cost[i] === Infinity || pl.cost[i] > 14) continue;
-      const x = (i % N) * S + 2, z = Math.floor(i / N) * S + 2;
-      const s = Math.hypot(x - th.x, z - th.z) - 0.5 * pl.cost[i] + (this.clearLine(th, { x, z }) ? 0 : 8);
-      if (s > bs) { bs = s; best = { x, z }; }
-    }
-    return best;
-  }
-
-  clearLine(a, b) {
-    const dx = b.x - a.x, dz = b.z - a.z, n = Math.ceil(Math.hypot(dx, dz) / 1.2);
-    for (let i = 1; i < n; i++) {
-      const [cx, cy] = cellOf(a.x + (dx * i) / n, a.z + (dz * i) / n);
-      if (this.map[cy * N + cx] === 2) return false;
-    }
-    return true;
-  }
-
-  // This tick's wishes: { move: point or null, look: angle or null, run, hold, press: [codes] }.
-  decide(p) {
-    this.t += TICK_S;
-    this.tick++;
-    this.remember(p);
-    if (p.watch) return this.watch(p);
-    const act = { move: null, look: null, run: false, hold: false, press: [] };
-    if (p.light) act.press.push('KeyF');
-    if (p.cut) {
-      act.press.push('Space');
-      return act;
-    }
-    const me = { x: p.x, z: p.z };
-    const near = [...this.tracks.values()].filter((t) => !this.calm.has(t.kind)).sort((a, b) => dist(a, me) - dist(b, me));
-    if (p.note && p.note !== this.lastNote && this.stare && this.night === 6) this.calm.add(this.stare.kind);
-    this.lastNote = p.note;
-    const goal = this.goal(p, act);
-    let moveTo = goal ? this.steer(p, goal) : null;
-    let look = moveTo ? Math.atan2(-(moveTo.x - p.x), -(moveTo.z - p.z)) : null;
-    this.stare = null;
-    const seenNow = near.filter((t) => t.seen && this.t - t.t < TICK_S * 1.5);
-    // Night 6: a unit looked at long enough is calmed; look at the nearest one in reach and back away from it.
-    const calmable = this.night === 6 && seenNow.find((t) => dist(t, me) < 13);
-    const doll = seenNow.find((t) => !HUNTERS.includes(t.kind) && dist(t, me) < (this.night === 4 ? 6 : 9));
-    // A hunter in sight or close by ear; while the chase music plays, the last one known.
-    const hunter = near.find((t) => HUNTERS.includes(t.kind) && (t.seen ? this.t - t.t < 4 : t.close || t.racing) && dist(t, me) < 18) ||
-      (this.chased ? near.find((t) => HUNTERS.includes(t.kind)) : null);
-    if (calmable) {
-      this.stare = calmable;
-      look = Math.atan2(-(calmable.x - p.x), -(calmable.z - p.z));
-      if (HUNTERS.includes(calmable.kind) && dist(calmable, me) < 7) moveTo = this.steer(p, this.fleeGoal(p, calmable) || me);
-      else if (!act.hold && dist(calmable, me) < 4) moveTo = this.steer(p, this.fleeGoal(p, calmable) || me);
-    } else if (hunter && this.night !== 6) {
-      const fg = this.fleeGoal(p, hunter);
-      if (fg) moveTo = this.steer(p, fg);
-      look = moveTo ? Math.atan2(-(moveTo.x - p.x), -(moveTo.z - p.z)) : look;
-      act.run = (this.chased || hunter.racing || (hunter.kind !== 'colossus' && hunter.seen && dist(hunter, me) < 12)) && p.sta > 0.15;
-      act.hold = false;
-    } else if (hunter && this.night === 6) {
-      look = Math.atan2(-(hunter.x - p.x), -(hunter.z - p.z)); // turn to find it and calm it
-    } else if (doll) {
-      look = Math.atan2(-(doll.x - p.x), -(doll.z - p.z));
-      if (dist(doll, me) < 2.5) moveTo = { x: p.x + (p.x - doll.x), z: p.z + (p.z - doll.z) }; // step back from it
-    } else if (this.scan > 0) {
-      this.scan--;
-      look = p.yaw + 1.0;
-    }
-    if (p.subs.some((s) => /sharp crack/.test(s))) this.scan = 8;
-    if (act.hold) moveTo = null;
-    // Caught on a corner: back to the middle of the cell for a moment.
-    if (moveTo && this.prevPos && dist(this.prevPos, me) < 0.05) this.stuck++;
-    else this.stuck = 0;
-    if (this.stuck >= 3) this.recentre = 3;
-    if (this.recentre > 0 && moveTo) {
-      this.recentre--;
+      if (p.state !== 'play') { faults.push(`state ${p.state} during the night`); return out({ win: false, stall: true, time: bot.t, doing: bot.doing }); }
+      if (bot.t >= maxSec) return out({ win: false, stall: true, time: bot.t, where: cellOf(p.x, p.z), doing: bot.doing });
       const [cx, cy] = cellOf(p.x, p.z);
-      moveTo = { x: cx * S + 2, z: cy * S + 2 };
+      if (!p.watch && (cx < 1 || cy < 1 || cx > 19 || cy > 19 || (p.cells || []).some(([x, y, w]) => w && x === cx && y === cy))) {
+        faults.push(`player outside the floor at (${p.x.toFixed(1)}, ${p.z.toFixed(1)})`);
+      }
+      const act = bot.brain.decide(p);
+      const b = bot.brain;
+      bot.doing = act.hold ? 'holding E' : b.stare ? 'calming ' + b.stare.kind : act.run ? 'fleeing' : p.watch ? 'watching' : 'walking';
+      const { keys, mx } = inputs(p, act, bot.held);
+      if (log) lines.push(`${bot.t.toFixed(1)} (${p.x.toFixed(1)},${p.z.toFixed(1)}) y${p.yaw.toFixed(2)} ${bot.doing} [${[...bot.held]}] to${act.move ? `(${act.move.x.toFixed(1)},${act.move.z.toFixed(1)})` : '-'} u${JSON.stringify(p.units.map((u) => [u.kind, +u.x.toFixed(1), +u.z.toFixed(1)]))} ${p.subs.join('|')} ${p.note}`);
+      bot.last = p;
+      keys.forEach(key);
+      if (mx) dispatchEvent(new MouseEvent('mousemove', { movementX: mx, movementY: 0, buttons: 1 }));
+      step(TICK);
+      bot.t += TICK_S;
+      await null; // the page's queued promise work runs between decisions
     }
-    this.prevPos = me;
-    if (moveTo && look === null) look = Math.atan2(-(moveTo.x - p.x), -(moveTo.z - p.z));
-    act.move = moveTo;
-    act.look = look;
-    return act;
-  }
-
-  // Where the night's objective leads: the compass target, holding E at a valve or at Mila, keys at the door.
-  goal(p, act) {
-    const cp = this.compassPoint(p);
-    const me = { x: p.x, z: p.z };
-    // Every valve is loud: turn one only while the Foreman is far off, and leave when it comes before the end.
-    const fm = this.tracks.get('colossus');
-    const fmNear = this.night === 3 && fm && this.t - fm.t < 2 && dist(fm, me) < 18;
-    if (p.hold && (this.night === 6 || (cp && !cp.ex && cp.m <= 2.5)) && !(fmNear && p.holdPct < 55)) {
-      act.hold = true;
-      return null;
-    }
-    if (fmNear && cp && !cp.ex && cp.m < 8) return this.fleeGoal(p, fm) || cp;
-    if (p.doorp && /try a key/.test(p.doorp) && this.tick % 4 === 0 && !/Every key you hold is wrong/.test(p.note)) act.press.push('KeyE');
-    if (cp) {
-      if (cp.ex && this.night !== 5) return EXIT;
-      if (cp.ex) return dist(me, EXIT) < 2.5 ? EXIT : EXIT;
-      return cp;
-    }
-    return this.frontier(p) || EXIT;
-  }
-
-  // The night watch: the monitor up, the two door cameras in turn; a door shuts while a unit stands at it and
-  // opens again once the camera shows it gone.
-  watch(p) {
-    const act = { move: null, look: null, run: false, hold: false, press: [] };
-    const closed = WATCH_DOORS.map((d) => new RegExp(d.word + ' DOOR CLOSED').test(p.nhud));
-    if (/POWER 0%/.test(p.nhud)) return act;
-    if (!p.camOn) {
-      act.press.push('Space');
-      return act;
-    }
-    const i = p.camIdx === 0 ? 0 : p.camIdx === 1 ? 1 : -1;
-    if (i >= 0) {
-      const d = WATCH_DOORS[i];
-      const there = p.units.some((u) => Math.hypot(u.x - d.x, u.z - d.z) < 7);
-      if (there && !closed[i]) act.press.push(d.key);
-      if (there) this.doorClear[i] = 0;
-      else if (closed[i] && ++this.doorClear[i] >= 2) act.press.push(d.key);
-    }
-    act.press.push(WATCH_DOORS[this.tick % 2].cam);
-    return act;
-  }
-}
-
-// ---- the hands: keys held, mouse flicks and presses
-
-async function apply(page, p, act, held) {
-  const want = new Set();
-  if (act.move) {
-    const dx = act.move.x - p.x, dz = act.move.z - p.z, d = Math.hypot(dx, dz);
-    if (d > 0.15) {
-      const yaw = act.look === null ? p.yaw : p.yaw + Math.max(-MAX_TURN, Math.min(MAX_TURN, wrap(act.look - p.yaw)));
-      const f = (dx * -Math.sin(yaw) + dz * -Math.cos(yaw)) / d, s = (dx * Math.cos(yaw) - dz * Math.sin(yaw)) / d;
-      if (f > 0.38) want.add('KeyW');
-      if (f < -0.38) want.add('KeyS');
-      if (s > 0.38) want.add('KeyD');
-      if (s < -0.38) want.add('KeyA');
-      if (act.run) want.add('ShiftLeft');
-    }
-  }
-  if (act.hold) want.add('KeyE');
-  for (const k of [...held]) if (!want.has(k)) { await page.keyboard.up(k); held.delete(k); }
-  for (const k of want) if (!held.has(k)) { await page.keyboard.down(k); held.add(k); }
-  if (act.look !== null && act.look !== undefined) {
-    const turn = Math.max(-MAX_TURN, Math.min(MAX_TURN, wrap(act.look - p.yaw)));
-    if (Math.abs(turn) > 0.02) {
-      const mx = Math.round(-turn / LOOK_RATE);
-      await page.evaluate((x) => dispatchEvent(new MouseEvent('mousemove', { movementX: x, movementY: 0, buttons: 1 })), mx);
-    }
-  }
-  for (const k of act.press) {
-    if (held.has(k)) { await page.keyboard.up(k); held.delete(k); }
-    await page.keyboard.press(k);
-  }
+    return out(null);
+  };
 }
 
 function storageFor(night, dif) {
@@ -342,49 +68,34 @@ function storageFor(night, dif) {
   return { kw_j6: '2', kw: String(night), kw_max: '6', kw_dif: String(dif), kw_ext: '1', kw_set: JSON.stringify(CHEAP) };
 }
 
+// Runs in the page: the clicks of the main menu's Select Night and the night's Enter, as one call.
+function enterNight(night) {
+  const pick = (sel, text) => [...document.querySelectorAll(sel)].filter((b) => b.textContent.includes(text));
+  pick('#scr button', 'Select Night')[0].click();
+  pick('#scr .ncards button', 'Enter')[night - 1].click();
+}
+
 // Plays one night; resolves { win, time, killer, where, doing, faults }.
 async function playNight(L, { night, dif, seed, omni = false, maxSec = 600, init = [], log = null }) {
-  const P = await H.openPage(L, { manualClock: true, seed, storage: storageFor(night, dif), init: [timersOnStepClock, intervalsOnStepClock, noDraw, ...init] });
+  const mind = `(${botInPage})(${sense}, (${brainKit})());`;
+  const P = await H.openPage(L, { manualClock: true, seed, storage: storageFor(night, dif), init: [timersOnStepClock, intervalsOnStepClock, noDraw, mind, ...init] });
   const { page } = P;
   const faults = [];
   try {
     await page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100, timeout: 120000 });
-    await page.locator('#scr button', { hasText: 'Select Night' }).first().click();
-    await page.locator('#scr .ncards button', { hasText: 'Enter' }).nth(night - 1).click();
+    await page.evaluate(enterNight, night);
     await page.setViewportSize({ width: 320, height: 180 });
-    const brain = new Brain(night);
-    const held = new Set();
-    let last = null, doing = 'start';
-    for (let t = 0; t < maxSec; t += TICK_S) {
-      const p = await page.evaluate(sense, { omni });
-      if (p.state === 'read') { await page.keyboard.press('KeyE'); await H.step(page, 1, DT_MS); continue; }
-      if (p.state === 'card' || p.state === 'fin' || p.state === 'cine') return { win: true, time: t, faults };
-      if (p.state === 'dying' || p.state === 'dead') {
-        await H.step(page, 60, DT_MS);
-        const q = await page.evaluate(sense, { omni });
-        const where = last ? cellOf(last.x, last.z) : null;
-        return { win: false, time: t, killer: q.dname || '?', where, doing, got: last && last.obj, faults };
-      }
-      if (p.state !== 'play') { faults.push(`state ${p.state} during the night`); break; }
-      const [cx, cy] = cellOf(p.x, p.z);
-      if (!p.watch && (cx < 1 || cy < 1 || cx > N - 2 || cy > N - 2 || (p.cells || []).some(([x, y, w]) => w && x === cx && y === cy))) {
-        faults.push(`player outside the floor at (${p.x.toFixed(1)}, ${p.z.toFixed(1)})`);
-      }
-      const act = brain.decide(p);
-      doing = act.hold ? 'holding E' : brain.stare ? 'calming ' + brain.stare.kind : act.run ? 'fleeing' : p.watch ? 'watching' : 'walking';
-      if (log) log(`${t.toFixed(1)} (${p.x && p.x.toFixed(1)},${p.z && p.z.toFixed(1)}) y${p.yaw.toFixed(2)} ${doing} u${JSON.stringify(p.units.map((u) => [u.kind, +u.x.toFixed(1), +u.z.toFixed(1)]))} ${p.subs.join('|')} ${p.note}`);
-      await apply(page, p, act, held);
-      await H.step(page, TICK, DT_MS);
-      last = p;
+    for (;;) {
+      const r = await page.evaluate((a) => window.__kwBot(a), { night, omni, n: STRETCH, maxSec, log: !!log });
+      if (log) r.lines.forEach((l) => log(l));
+      faults.push(...r.faults);
+      if (r.end) return { ...r.end, faults };
     }
-    const err = await H.errors(page);
-    if (err) faults.push('page error: ' + err);
-    return { win: false, stall: true, time: maxSec, where: last ? cellOf(last.x, last.z) : null, doing, faults };
   } finally {
     const err = await H.errors(page).catch(() => '');
-    if (err && !faults.some((f) => f.startsWith('page error'))) faults.push('page error: ' + err);
+    if (err) faults.push('page error: ' + err);
     await P.close();
   }
 }
 
-module.exports = { playNight, Brain, storageFor, TICK_S };
+module.exports = { playNight, storageFor, TICK_S, N, S };
