@@ -6,7 +6,7 @@ JOBS    ?= 2
 # How long `make fuzz` runs the request fuzzer.
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup build win run test test-cpp test-web bench fuzz clean playtest
+.PHONY: setup build win run test test-cpp test-web bench fuzz clean playtest playtest-subset
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +32,12 @@ test: build win
 PLAY_SEEDS ?= 3
 playtest: build
 	node tests/play/playtest.js --seeds $(PLAY_SEEDS)
+
+# Each night won by the bot at Normal on a fixed seed. Not in `make test` yet: a seed does not always replay the
+# same game (night 3 was lost in some runs of its winning seed), and a test that can fail on a correct game
+# would block every landing.
+playtest-subset: build
+	node --test --test-concurrency=1 tests/play/subset.js
 
 bench: build win
 	bash bench/run.sh

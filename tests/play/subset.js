@@ -4,11 +4,11 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
-const H = require('./harness');
-const { playNight } = require('../play/bot');
-const { PLANTS } = require('../play/playtest');
+const H = require('../e2e/harness');
+const { playNight } = require('./bot');
+const { PLANTS } = require('./playtest');
 
-// The seed of each night's game; the bot decides the same way from the same sight, so the game repeats.
+// The seed of each night's game: a seed the bot won with. A seed does not yet always replay the same game.
 const SEEDS = { 1: 5, 2: 1, 3: 1, 4: 2, 5: 2, 6: 2 };
 const NORMAL = 1;
 
