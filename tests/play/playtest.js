@@ -2,12 +2,13 @@
 // tours the screens; writes the table (win rate, median time to win, causes of death) to build/playtest.md and
 // stdout, and ends non-zero on a stall, a page error, a position outside the floor or a walker failure.
 //
-//   node tests/play/playtest.js [--seeds N] [--nights 1-6] [--difs 0-4] [--walks N] [--plant fast-units|slow-player]
+//   node tests/play/playtest.js [--seeds N] [--nights 1-6] [--difs 0-4] [--walks N] [--steps N] [--plant fast-units|slow-player]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const H = require('../e2e/harness');
 const { playNight } = require('./bot');
+const { walk } = require('./walker');
 
 const DIF_NAMES = ['Easy', 'Normal', 'Hard', 'Nightmare', 'Extreme'];
 
@@ -38,10 +39,11 @@ function range(s, lo, hi) {
 }
 
 function args(argv) {
-  const o = { seeds: 3, nights: '1-6', difs: '0-4', walks: 2, plant: null, out: path.join(H.ROOT, 'build', 'playtest.md') };
+  const o = { seeds: 3, nights: '1-6', difs: '0-4', walks: 2, steps: 3000, plant: null, out: path.join(H.ROOT, 'build', 'playtest.md') };
   for (let i = 0; i < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
   o.seeds = Number(o.seeds);
   o.walks = Number(o.walks);
+  o.steps = Number(o.steps);
   return o;
 }
 
@@ -90,17 +92,9 @@ function curve(results, nights, difs) {
   return out;
 }
 
-async function walkerRuns(L, n, faults) {
-  if (n <= 0) return;
-  let walk;
-  try {
-    ({ walk } = require('./walker'));
-  } catch (e) {
-    faults.push('screen walker missing: ' + e.message);
-    return;
-  }
+async function walkerRuns(L, n, steps, faults) {
   for (let seed = 1; seed <= n; seed++) {
-    const r = await walk(L, { seed, steps: 400 });
+    const r = await walk(L, { seed, steps });
     for (const e of r.errors || []) faults.push(`walker seed ${seed}: ${e}`);
     for (const u of r.unreachable || []) faults.push(`walker seed ${seed}: unreachable ${u}`);
   }
@@ -127,7 +121,7 @@ async function main() {
         }
       }
     }
-    await walkerRuns(L, o.plant ? 0 : o.walks, faults);
+    await walkerRuns(L, o.plant ? 0 : o.walks, o.steps, faults);
   } finally {
     await L.stop();
   }
