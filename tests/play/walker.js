@@ -64,6 +64,9 @@ function rng(seed) {
 
 // The screen's name, the elements that take a click where a player would click them, and the keys bound to actions.
 function probe() {
+  // Entrances and fades run on the wall clock, not the stepped one: the walker looks once they have ended, so that
+  // the same seed finds the same buttons in the same places.
+  for (const a of document.getAnimations()) if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
   const q = (s) => document.querySelector(s);
   const hitAt = (el) => {
     const r = el.getBoundingClientRect();
@@ -95,7 +98,11 @@ function probe() {
   const live = !warned && typeof state !== 'undefined' && ['play', 'dying', 'fin', 'cine'].includes(state);
   const f = document.activeElement;
   const focus = f && f !== document.body && f.closest('#scr, #fin') ? label(f) : '';
-  return { screen: screenName(warned), live, targets, focus, keys: typeof BIND === 'undefined' ? [] : Object.values(BIND) };
+  const booted = typeof BIND !== 'undefined';
+  const bound = (list) => (booted ? list.map((a) => BIND[a]) : []);
+  return { screen: screenName(warned), live, targets, focus, keys: booted ? Object.values(BIND) : [],
+    walk: bound(['fwd', 'back', 'left', 'right']), look: bound(['run', 'lookL', 'lookR', 'lookU', 'lookD', 'use']),
+    pause: bound(['pause'])[0] };
 
   function screenName(w) {
     if (w) return 'warning';
@@ -140,15 +147,20 @@ function frameMs(screen) {
   return PLAYING.has(screen) ? DT_MS : MENU_MS;
 }
 
-// A key a player might press here: in play mostly the bound ones.
+// A key a player might press here: in play mostly the bound ones, and seldom the pause, so that a night is played
+// long enough to bring its letters and its units.
 function someKey(R, snap) {
-  const bound = snap.keys.filter((k) => k !== 'Escape');
-  return PLAYING.has(snap.screen) && R.next() < 0.7 ? R.pick(bound) : R.pick(KEYS.concat(bound));
+  if (PLAYING.has(snap.screen) && R.next() < 0.85) return R.pick(snap.keys.filter((k) => k !== snap.pause));
+  return R.pick(KEYS.concat(snap.keys));
 }
+
+// Buttons a player seldom presses: closing the game (each return boots the page again) and starting over.
+const RARE = { exit: 0.15, new: 0.3 };
 
 // Buttons seldom tried on this screen are tried first: a walk reaches every screen instead of circling the menu.
 function clickMove(R, snap, tried) {
-  const t = R.weighted(snap.targets, (o) => 1 / (1 + (tried.get(snap.screen + '|' + o.label) || 0)) ** 2);
+  const w = (o) => (RARE[o.label] || 1) / (1 + (tried.get(snap.screen + '|' + o.label) || 0)) ** 2;
+  const t = R.weighted(snap.targets, w);
   // a slider is clicked anywhere along it, which sets its value there
   const x = t.range ? t.x - t.w / 2 + 2 + R.next() * (t.w - 4) : t.x + (R.next() - 0.5) * Math.min(t.w - 2, 20);
   return { kind: 'click', label: t.label, x: Math.round(x), y: t.y };
@@ -156,9 +168,8 @@ function clickMove(R, snap, tried) {
 
 // A walk of the night: movement and look keys held together for a while.
 function holdMove(R, snap) {
-  const bound = snap.keys;
-  const want = [R.pick(bound.slice(0, 4))];
-  if (R.next() < 0.5) want.push(R.pick(bound.slice(4, 11)));
+  const want = [R.pick(snap.walk)];
+  if (R.next() < 0.5) want.push(R.pick(snap.look));
   return { kind: 'hold', keys: [...new Set(want)], frames: 2 + R.int(9) };
 }
 
@@ -167,7 +178,7 @@ function wheel(x, y, dy) {
   return { kind: 'wheel', x, y, dy };
 }
 
-function mouseMove(R, snap, vp) {
+function mouseMove(R, vp) {
   return { kind: R.next() < 0.5 ? 'drag' : 'mouse', x: R.int(vp.width), y: R.int(vp.height), from: [R.int(vp.width), R.int(vp.height)] };
 }
 
@@ -188,7 +199,7 @@ function nextMove(R, snap, tried, vp) {
   if (kind === 'click') return clickMove(R, snap, tried);
   if (kind === 'key') return { kind: 'key', key: someKey(R, snap) };
   if (kind === 'hold') return play ? holdMove(R, snap) : { kind: 'hold', keys: [someKey(R, snap)], frames: 1 + R.int(6) };
-  if (kind === 'mouse') return mouseMove(R, snap, vp);
+  if (kind === 'mouse') return mouseMove(R, vp);
   if (kind === 'wheel') return wheel(R.int(vp.width), R.int(vp.height), (R.next() < 0.6 ? 1 : -1) * (60 + R.int(400)));
   return { kind: 'wait', frames: play ? 3 + R.int(13) : 1 + R.int(6) };
 }
@@ -209,10 +220,32 @@ function moveText(m) {
 const booted = (page) => page.waitForFunction(() => typeof state !== 'undefined' && state !== 'boot', null,
   { polling: 100, timeout: BOOT_MS });
 
+// Runs in the page: the browser refuses the pointer lock, as it may. A lock is granted and lost on the wall clock,
+// and a lost lock pauses the night, so with it the same seed would not walk the same way twice. The walker looks
+// around by dragging, which the game takes as well.
+function noPointerLock() {
+  Element.prototype.requestPointerLock = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
+}
+
+// Runs in the page: sound stays suspended, as a browser may keep it until it is allowed to play. The sound clock
+// runs on the wall clock, and the menu music draws its notes from Math.random only while it is audible, so a
+// running clock would make the nights after it differ from walk to walk.
+function stillAudio() {
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(o) {
+      super(o);
+      this.suspend().catch(() => {});
+    }
+
+    resume() { return Promise.resolve(); }
+  };
+}
+
 // The page on the stepped clock, its timers and repeating timers too, with the health warning shown; the window fits the screen.
 async function openWalk(L, seed, start, cost) {
   const P = await H.openPage(L, {
-    manualClock: true, init: [timersOnStepClock, intervalsOnStepClock], query: '?warn', seed, viewport: USUAL,
+    manualClock: true, init: [timersOnStepClock, intervalsOnStepClock, noPointerLock, stillAudio], query: '?warn', seed, viewport: USUAL,
     storage: { kw_set: CHEAP, ...start.store },
   });
   const W = { P, page: P.page, vp: USUAL, console: [], cost };
@@ -243,6 +276,18 @@ async function settle(W, snap) {
   if (snap.live) await stepFrames(W, 1, snap.screen);
 }
 
+// The wheel scrolls smoothly, on the wall clock: the walk looks again once every panel has come to rest.
+async function scrolled(page) {
+  const at = () => page.evaluate(() => [...document.querySelectorAll('#scr, #scr *')].map((e) => e.scrollTop).join());
+  let last = await at();
+  for (let i = 0, still = 0; i < 40 && still < 3; i++) {
+    await new Promise((r) => setTimeout(r, 50));
+    const now = await at();
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
 async function doMove(W, m, snap) {
   const screen = snap.screen;
   const page = W.page;
@@ -265,6 +310,7 @@ async function doMove(W, m, snap) {
   } else if (m.kind === 'wheel') {
     await page.mouse.move(m.x, m.y);
     await page.mouse.wheel(0, m.dy);
+    await scrolled(page);
     await settle(W, snap);
   } else if (m.kind === 'reload') {
     await page.reload({ waitUntil: 'load', timeout: BOOT_MS });
