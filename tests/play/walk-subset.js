@@ -5,8 +5,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const H = require('./harness');
-const { walk } = require('../play/walker');
+const H = require('../e2e/harness');
+const { walk } = require('./walker');
 
 const SEED = 6;
 const STEPS = 200;
