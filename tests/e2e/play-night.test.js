@@ -72,12 +72,15 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
     // The mouse turns the view under the pointer lock; long after the lock settled, a flick of more than 180 in
     // one event is taken whole (the jumps a lock change may bring are the unit tests' business).
     assert.strictEqual(await g(page, () => document.pointerLockElement && document.pointerLockElement.id), 'gl');
+    // The first move only puts the pointer in place: whether it turns the view depends on when the browser's lock
+    // event came, so the look is read after it.
     await page.mouse.move(10, 90);
-    const yaw0 = await g(page, () => yaw);
+    const [yaw0, pitch0] = await g(page, () => [yaw, pitch]);
     await page.mouse.move(60, 90);
     await page.mouse.move(300, 90);
     assert.ok(Math.abs((await g(page, () => yaw)) - (yaw0 - 290 * 0.0022)) < 1e-9, 'yaw follows the mouse');
-    assert.strictEqual(await g(page, () => pitch), 0);
+    assert.strictEqual(await g(page, () => pitch), pitch0, 'a level move leaves the pitch');
+    await g(page, () => { pitch = 0; }); // the walk below looks level, whatever the first move did
 
     // The flashlight: F switches it, the battery drains only while it is on and the light dies at empty.
     await page.keyboard.press('KeyF');
