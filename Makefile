@@ -33,11 +33,10 @@ PLAY_SEEDS ?= 3
 playtest: build
 	node tests/play/playtest.js --seeds $(PLAY_SEEDS)
 
-# Each night won by the bot at Normal on a fixed seed, and the screen walker on one seed. Not in `make test` yet: a
-# seed does not always replay the same game (night 3 was lost in some runs of its winning seed), and a test that
-# can fail on a correct game would block every landing.
+# The part of the playtest that `make test` runs too: each night won by the bot at Normal on a fixed seed, a seed
+# replayed, and the screen walker on one seed.
 playtest-subset: build
-	node --test --test-concurrency=1 tests/play/subset.js tests/play/walk-subset.js
+	node --test --test-concurrency=1 tests/play/
 
 bench: build win
 	bash bench/run.sh

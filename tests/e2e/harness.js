@@ -158,8 +158,10 @@ async function launch({ engine = true, fonts = true, heartbeat = true, seed = tr
 }
 
 // Runs in the page before its scripts: animation frames queue up until H.step runs them on a virtual clock.
+// The clock starts at the same moment on every run: a start read from the real clock would shift every later
+// time by a different fraction, and a timer due on a frame's edge would fall on one frame or the next.
 function manualClockInit() {
-  let now = performance.now();
+  let now = 1000;
   let queue = [];
   let nextId = 1;
   window.requestAnimationFrame = (cb) => { const id = nextId++; queue.push({ id, cb }); return id; };

@@ -47,3 +47,16 @@ function intervalsOnStepClock() {
 }
 
 module.exports.intervalsOnStepClock = intervalsOnStepClock;
+
+// Runs after the harness's manual clock: the audio clock reads the stepped clock too. Sound scheduled ahead of it
+// (the chase music's beats, each drawing from Math.random) then counts by the night's time, not the machine's,
+// and a busy machine no longer changes what a seeded night draws.
+function audioOnStepClock() {
+  const t0 = performance.now();
+  Object.defineProperty(AudioContext.prototype, 'currentTime', {
+    configurable: true,
+    get() { return (performance.now() - t0) / 1000; },
+  });
+}
+
+module.exports.audioOnStepClock = audioOnStepClock;

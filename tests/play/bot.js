@@ -4,7 +4,7 @@
 // still sees only what sense() returns and still acts only through key and mouse events. Returns how the night ended.
 'use strict';
 const H = require('../e2e/harness');
-const { timersOnStepClock, intervalsOnStepClock } = require('../e2e/step-timers');
+const { timersOnStepClock, intervalsOnStepClock, audioOnStepClock } = require('../e2e/step-timers');
 const { sense } = require('./sense');
 const { brainKit, N, S, TICK_S } = require('./brain');
 
@@ -75,10 +75,33 @@ function enterNight(night) {
   pick('#scr .ncards button', 'Enter')[night - 1].click();
 }
 
+// Runs in the page: notes a pointer-lock request until the browser answers it (locked, refused or failed).
+function lockWatch() {
+  const ask = Element.prototype.requestPointerLock;
+  window.__kwLockAsked = false;
+  const answered = () => { window.__kwLockAsked = false; };
+  document.addEventListener('pointerlockchange', answered);
+  document.addEventListener('pointerlockerror', answered);
+  Element.prototype.requestPointerLock = function (...a) {
+    window.__kwLockAsked = true;
+    const p = ask.apply(this, a);
+    if (p && p.then) p.then(answered, answered);
+    return p;
+  };
+}
+
+// A player's hand waits for the pointer to lock before it moves the mouse. The browser answers a lock request in
+// its own time; on the stepped clock the night waits for that answer, so it always comes at the same moment of
+// the night, and the mouse's first second after it (where the game filters jumps) is the same on every run.
+async function lockAnswered(page) {
+  await page.waitForFunction(() => !window.__kwLockAsked, null, { polling: 20, timeout: 10000 })
+    .catch(() => {}); // never answered: play on unlocked, as the held button lets the mouse turn the view
+}
+
 // Plays one night; resolves { win, time, killer, where, doing, faults }.
 async function playNight(L, { night, dif, seed, omni = false, maxSec = 600, init = [], log = null }) {
   const mind = `(${botInPage})(${sense}, (${brainKit})());`;
-  const P = await H.openPage(L, { manualClock: true, seed, storage: storageFor(night, dif), init: [timersOnStepClock, intervalsOnStepClock, noDraw, mind, ...init] });
+  const P = await H.openPage(L, { manualClock: true, seed, storage: storageFor(night, dif), init: [timersOnStepClock, intervalsOnStepClock, audioOnStepClock, noDraw, lockWatch, mind, ...init] });
   const { page } = P;
   const faults = [];
   try {
@@ -86,6 +109,7 @@ async function playNight(L, { night, dif, seed, omni = false, maxSec = 600, init
     await page.evaluate(enterNight, night);
     await page.setViewportSize({ width: 320, height: 180 });
     for (;;) {
+      await lockAnswered(page);
       const r = await page.evaluate((a) => window.__kwBot(a), { night, omni, n: STRETCH, maxSec, log: !!log });
       if (log) r.lines.forEach((l) => log(l));
       faults.push(...r.faults);
