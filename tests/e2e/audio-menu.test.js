@@ -34,11 +34,12 @@ async function menuPage(storage, opts = {}) {
 }
 
 const label = (page) => page.$eval('#mmb', (b) => (getComputedStyle(b).display === 'none' ? null : b.textContent));
-// Where the menu music's level is headed: the last target scheduled on its gain, against the audio clock.
+// Where the menu music's level is headed: the last target scheduled on its gain, and the audio clock now.
 const fade = (page) => page.evaluate(() => {
   const p = MM.g && MM.g.gain.__target;
-  return p ? { v: p.v, tc: p.tc, late: AU.ctx.currentTime - p.t } : null;
+  return p ? { v: p.v, tc: p.tc, t: p.t, now: AU.ctx.currentTime } : null;
 });
+const audioNow = (page) => page.evaluate(() => AU.ctx.currentTime);
 
 test('stored off: the button says so and no music plays until M turns it on and stores the choice', async () => {
   const P = await menuPage({ kw_mm: '0' }, { fakeTimers: true, init: [rampSpy] });
@@ -49,12 +50,14 @@ test('stored off: the button says so and no music plays until M turns it on and 
     await page.clock.runFor(800);
     assert.ok(await page.evaluate(() => AU.ctx !== null));
     assert.equal((await fade(page)).v, 0, 'held silent');
+    const pressed = await audioNow(page);
     await page.keyboard.press('KeyM');
     assert.equal(await label(page), '♪ Music: on (M)');
     assert.equal(await page.evaluate(() => localStorage.getItem('kw_mm')), '1');
     const on = await fade(page);
     assert.deepEqual([on.v, on.tc], [0.6, 0.7], 'fades in to 0.6');
-    assert.ok(on.late >= 0 && on.late < 0.5, `from now on the audio clock (${on.late} s ago)`);
+    // Scheduled at the moment of the press: after the clock read before it, not after the one read since.
+    assert.ok(on.t >= pressed && on.t <= on.now, `from the press on the audio clock (${pressed} ≤ ${on.t} ≤ ${on.now})`);
     await page.click('#mmb');
     assert.equal(await label(page), '♪ Music: off (M)');
     assert.equal(await page.evaluate(() => localStorage.getItem('kw_mm')), '0');
