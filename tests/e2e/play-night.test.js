@@ -104,10 +104,13 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
     // The batteries: walked into, each gives half a charge, never more than a full one.
     for (const [before, after] of [[0.3, 0.8], [0.8, 1]]) {
       const left = await g(page, (b) => {
-        // Scene: the player one cell away from the next battery, on open floor, facing it.
+        // Scene: the player one cell away from the next battery, on open floor with nothing else lying on it (a
+        // letter there would be read instead), facing it.
         const it = items.find((i) => i.t === 'b');
-        const [x, y] = [Math.floor(it.m.position.x / S), Math.floor(it.m.position.z / S)];
-        const [dx, dy] = DIR4.find(([dx, dy]) => !isWall(x + dx, y + dy));
+        const cellOf = (o) => [Math.floor(o.m.position.x / S), Math.floor(o.m.position.z / S)];
+        const [x, y] = cellOf(it);
+        const [dx, dy] = DIR4.find(([dx, dy]) => !isWall(x + dx, y + dy) &&
+          !items.some((o) => o !== it && o.m && cellOf(o).join() === [x + dx, y + dy].join()));
         cam.position.x = (x + dx) * S + 2;
         cam.position.z = (y + dy) * S + 2;
         yaw = Math.atan2(dx, dy);
