@@ -18,8 +18,11 @@ function brainKit() {
     [/The Understudy says your name/, 'understudy'], [/The Archivist opens/, 'archivist']];
   const HEARD = [[/Claws/, 'stalker'], [/Drawers/, 'archivist'], [/steel steps/, 'colossus'], [/Papery/, 'doll'],
     [/Wooden/, 'mannequin'], [/Music-box/, 'mobile'], [/Strings/, 'understudy']];
-  // The night watch: the doors' outside cells in world units, their keys and the camera that watches each.
-  const WATCH_DOORS = [{ x: 18, z: 10, key: 'KeyQ', cam: 'Digit1', word: 'EAST' }, { x: 10, z: 18, key: 'KeyE', cam: 'Digit2', word: 'SOUTH' }];
+  // The night watch: the doors' outside cells in world units, their keys and their words on the HUD; the seat's view
+  // of the desk, which has both doorways in sight; how long the knocking must be quiet before a shut door opens.
+  const WATCH_DOORS = [{ x: 18, z: 10, key: 'KeyQ', word: 'EAST' }, { x: 10, z: 18, key: 'KeyE', word: 'SOUTH' }];
+  const SEAT_YAW = (-3 * Math.PI) / 4;
+  const KNOCK_QUIET = 1;
 
   const wrap = (a) => Math.atan2(Math.sin(a), Math.cos(a));
   const cellOf = (x, z) => [Math.floor(x / S), Math.floor(z / S)];
@@ -40,8 +43,8 @@ function brainKit() {
       this.scan = 0;
       this.lastNote = '';
       this.last = [];
-      this.doors = [false, false];
-      this.doorClear = [0, 0];
+      this.shutT = [-Infinity, -Infinity]; // when each door was last shut on a unit
+      this.knockT = -Infinity;              // when knocking was last heard
       this.tick = 0;
       this.stuck = 0;
       this.recentre = 0;
@@ -332,25 +335,24 @@ function brainKit() {
       return this.frontier(p) || EXIT;
     }
 
-    // The night watch: the monitor up, the two door cameras in turn; a door shuts while a unit stands at it and
-    // opens again once the camera shows it gone.
+    // The night watch from the seat: the monitor stays down, for it drains the power the doors need, and the view
+    // faces the desk, where both doorways are in sight. A door shuts when a unit shows in it. A shut door hides what
+    // stands behind it, so it opens again once no knock has been heard for a while.
     watch(p) {
-      const act = { move: null, look: null, run: false, hold: false, press: [] };
-      const closed = WATCH_DOORS.map((d) => new RegExp(d.word + ' DOOR CLOSED').test(p.nhud));
+      const act = { move: null, look: SEAT_YAW, run: false, hold: false, press: [] };
       if (/POWER 0%/.test(p.nhud)) return act;
-      if (!p.camOn) {
+      if (p.camOn) {
         act.press.push('Space');
         return act;
       }
-      const i = p.camIdx === 0 ? 0 : p.camIdx === 1 ? 1 : -1;
-      if (i >= 0) {
-        const d = WATCH_DOORS[i];
-        const there = p.units.some((u) => Math.hypot(u.x - d.x, u.z - d.z) < 7);
-        if (there && !closed[i]) act.press.push(d.key);
-        if (there) this.doorClear[i] = 0;
-        else if (closed[i] && ++this.doorClear[i] >= 2) act.press.push(d.key);
-      }
-      act.press.push(WATCH_DOORS[this.tick % 2].cam);
+      if (p.subs.some((s) => /Knocking/.test(s))) this.knockT = this.t;
+      WATCH_DOORS.forEach((d, i) => {
+        const closed = new RegExp(d.word + ' DOOR CLOSED').test(p.nhud);
+        if (!closed && p.units.some((u) => Math.hypot(u.x - d.x, u.z - d.z) < 5)) {
+          act.press.push(d.key);
+          this.shutT[i] = this.t;
+        } else if (closed && this.t - Math.max(this.shutT[i], this.knockT) > KNOCK_QUIET) act.press.push(d.key);
+      });
       return act;
     }
   }

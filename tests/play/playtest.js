@@ -2,7 +2,7 @@
 // tours the screens; writes the table (win rate, median time to win, causes of death) to build/playtest.md and
 // stdout, and ends non-zero on a stall, a page error, a position outside the floor or a walker failure.
 //
-//   node tests/play/playtest.js [--seeds N] [--nights 1-6] [--difs 0-4] [--walks N] [--steps N] [--plant fast-units|slow-player]
+//   node tests/play/playtest.js [--seeds N] [--first S] [--nights 1-6] [--difs 0-4] [--walks N] [--steps N] [--plant fast-units|slow-player]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -39,9 +39,10 @@ function range(s, lo, hi) {
 }
 
 function args(argv) {
-  const o = { seeds: 3, nights: '1-6', difs: '0-4', walks: 2, steps: 3000, plant: null, out: path.join(H.ROOT, 'build', 'playtest.md') };
+  const o = { seeds: 3, first: 1, nights: '1-6', difs: '0-4', walks: 2, steps: 3000, plant: null, out: path.join(H.ROOT, 'build', 'playtest.md') };
   for (let i = 0; i < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
   o.seeds = Number(o.seeds);
+  o.first = Number(o.first);
   o.walks = Number(o.walks);
   o.steps = Number(o.steps);
   return o;
@@ -109,7 +110,7 @@ async function main() {
   const L = await H.launch();
   const results = [], faults = [];
   try {
-    for (let seed = 1; seed <= o.seeds; seed++) {
+    for (let seed = o.first; seed < o.first + o.seeds; seed++) {
       for (const night of nights) {
         for (const dif of difs) {
           const r = await playNight(L, { night, dif, seed, init });
@@ -117,7 +118,7 @@ async function main() {
           results.push(r);
           for (const f of r.faults) faults.push(`night ${night} ${DIF_NAMES[dif]} seed ${seed}: ${f}`);
           if (r.stall) faults.push(`night ${night} ${DIF_NAMES[dif]} seed ${seed}: neither won nor lost in ${r.time} s (at ${r.where}, ${r.doing})`);
-          console.error(`night ${night} ${DIF_NAMES[dif]} seed ${seed}: ${r.win ? 'won' : r.stall ? 'stalled' : 'died'} ${fmtS(r.time)}`);
+          console.error(`night ${night} ${DIF_NAMES[dif]} seed ${seed}: ${r.win ? 'won ' + fmtS(r.time) : r.stall ? 'stalled' : 'died: ' + deathWord(r)}`);
         }
       }
     }
