@@ -31,8 +31,8 @@ function botInPage(sense, kit) {
     const out = (end) => ({ lines, faults, end, t: bot.t });
     for (let i = 0; i < n; i++) {
       const p = sense({ omni });
-      // A letter closed or a pause left asks for the pointer lock again; the browser answers between calls, so the
-      // stretch ends there, as a player's frames would let the answer in before the game runs on.
+      // A letter closed or a pause left asks for the pointer lock again; the stretch ends there, and the next one
+      // starts once the browser has answered (lockAnswered), as a player's hand waits for the lock.
       if (p.state === 'read') { key(['keydown', 'KeyE']); key(['keyup', 'KeyE']); step(1); return out(null); }
       if (p.state === 'pause' && ++bot.pauses <= 3) { key(['keydown', 'Escape']); key(['keyup', 'Escape']); return out(null); }
       if (p.state === 'card' || p.state === 'fin' || p.state === 'cine') return out({ win: true, time: bot.t });
