@@ -1,0 +1,32 @@
+// What the page gets from outside its own scripts, for the type check and an editor: the engine's example modules,
+// which their script tags hang on THREE, and the browser features the DOM library does not declare yet.
+// The engine itself comes from @types/three (the global THREE); the launcher's injected heartbeat declares nothing.
+// This file is a module only so that it can add to the engine's declarations; the page's scripts stay one script.
+
+declare module 'three' {
+  export const EffectComposer: typeof import('three/examples/jsm/postprocessing/EffectComposer').EffectComposer;
+  export const RenderPass: typeof import('three/examples/jsm/postprocessing/RenderPass').RenderPass;
+  export const ShaderPass: typeof import('three/examples/jsm/postprocessing/ShaderPass').ShaderPass;
+  export const UnrealBloomPass: typeof import('three/examples/jsm/postprocessing/UnrealBloomPass').UnrealBloomPass;
+  export const CopyShader: typeof import('three/examples/jsm/shaders/CopyShader').CopyShader;
+  export const LuminosityHighPassShader: typeof import('three/examples/jsm/shaders/LuminosityHighPassShader').LuminosityHighPassShader;
+  // The passes as types too, for the records that hold them.
+  export type EffectComposer = import('three/examples/jsm/postprocessing/EffectComposer').EffectComposer;
+  export type RenderPass = import('three/examples/jsm/postprocessing/RenderPass').RenderPass;
+  export type ShaderPass = import('three/examples/jsm/postprocessing/ShaderPass').ShaderPass;
+  export type UnrealBloomPass = import('three/examples/jsm/postprocessing/UnrealBloomPass').UnrealBloomPass;
+}
+
+declare global {
+  // Older Chromium builds name the audio context with a prefix.
+  interface Window {
+    webkitAudioContext?: typeof AudioContext;
+  }
+  // The Keyboard API's layout map (key names by position) and the device memory hint, where Chromium has them.
+  interface Navigator {
+    keyboard?: { getLayoutMap(): Promise<Map<string, string>> };
+    deviceMemory?: number;
+  }
+}
+
+export {};
