@@ -17,7 +17,7 @@ const VALVE = { t: 0, said: null };
 
 // Elements, looked up on first use; the hold panel is made here when the night watch has not made it.
 const OBJ = {
-  els: null, mk: new THREE.Vector3(), fdt: '', fd: '', fmd: '', fdir: '', fmark: '', door: '', doorT: '', holdt: '', holdb: '',
+  els: null, mk: new THREE.Vector3(), fdt: '', fd: '', fmd: '', fdir: '', fmark: '', door: '', doorT: '', holdt: '', holdb: -1,
   ex: null, deg: null, m: null, mex: null, mx: null, my: null,
 };
 

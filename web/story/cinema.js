@@ -630,12 +630,12 @@ function finClose() {
 FINEL.addEventListener('click', (e) => {
   const F = FIN;
   if (!F) return;
-  if (e.target.closest('.xok')) {
+  if (/** @type {Element} */ (e.target).closest('.xok')) {
     const x = FINEL.querySelector('.xpop');
     if (x) x.remove();
     return;
   }
-  const a = e.target.closest('[data-a]');
+  const a = /** @type {HTMLElement} */ (/** @type {Element} */ (e.target).closest('[data-a]'));
   if (a && finReady(a)) {
     thump(0.6);
     noise(0.8, 0.25, 900, 0.6);

@@ -93,7 +93,7 @@ function officeLook() {
   spot.angle = OFF_CONE;
   spot.penumbra = 1;
   spot.intensity = 0;
-  if (sc.fog) sc.fog.density = nightRow().fd;
+  if (sc.fog) /** @type {THREE.FogExp2} */ (sc.fog).density = nightRow().fd;
   amb.intensity = pwr > 0 ? 0.6 * baseAmb : 0.04;
   if (OFFSCR) OFFSCR.material.color.setRGB(...SCR_OFF);
   camShown = -1;
@@ -103,7 +103,7 @@ function camLook() {
   spot.angle = CAM_CONE;
   spot.penumbra = 1;
   spot.intensity = camLt ? CAM_LIGHT : 0;
-  if (sc.fog) sc.fog.density = 0.018;
+  if (sc.fog) /** @type {THREE.FogExp2} */ (sc.fog).density = 0.018;
   amb.intensity = 1.7;
   if (OFFSCR) OFFSCR.material.color.setRGB(...SCR_ON);
   if (camShown !== camIdx) camLabels();
