@@ -3,7 +3,7 @@
 // variable change them during play.
 
 let level = 1, cyc = 1, maxLvl = 1, NC = 0, RD = 0, LEGACY = false; // progress (store.js)
-let grid = null, items = /** @type {Item[]} */ ([]), enemies = /** @type {Unit[]} */ ([]), decor = [];                // the night's world (world/)
+let grid = null, items = /** @type {Item[]} */ ([]), enemies = /** @type {Unit[]} */ ([]), decor = []; // the night's world (world/)
 let state = 'boot';                                                    // game flow (screens.js, flow.js)
 let keys = {}, yaw = 0, pitch = 0;                                     // input and look
 let bat = 1, sta = 1, got = 0, light = true, fear = 0, heartG = 0, pulseT = 0, elapsed = 0;
