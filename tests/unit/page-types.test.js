@@ -52,11 +52,13 @@ test('the page type-checks as one program with no error', async () => {
 const PLANTED = [
   { what: 'a misspelt global', file: 'core/loop.js', line: 'function plantA(dt) { playerMov(dt); }',
     code: 'TS2552', says: "Did you mean 'playerMove'?" },
-  { what: 'a wrong field of a Unit', file: 'core/death.js', line: 'function plantB() { for (const e of enemies) e.mood = 1; }',
+  { what: 'a wrong field of a Unit', file: 'core/death.js',
+    line: 'function plantB() { for (const e of enemies) e.mood = 1; }',
     code: 'TS2339', says: "'mood' does not exist on type 'Unit'" },
   { what: 'a hunting mode no unit has', file: 'units/specials.js', line: "function plantC(e) { dyingE.mode = 'hunt'; }",
     code: 'TS2322', says: '"hunt"' },
-  { what: 'a setting that SETS has no row for', file: 'audio/engine.js', line: 'function plantD() { return SET.volume; }',
+  { what: 'a setting that SETS has no row for', file: 'audio/engine.js',
+    line: 'function plantD() { return SET.volume; }',
     code: 'TS2339', says: "'volume' does not exist on type 'Settings'" },
   { what: 'a wrong field of an item', file: 'core/hud.js', line: 'function plantE() { return items[0].progress; }',
     code: 'TS2339', says: "'progress' does not exist on type 'Item'" },
@@ -65,7 +67,8 @@ const PLANTED = [
   { what: 'an example module the page does not load', file: 'render/tiers.js',
     line: 'function plantG() { return new THREE.BloomPass(); }', code: 'TS2339', says: "'BloomPass' does not exist" },
   // The game's screen is its panel function, not the browser's window.screen.
-  { what: 'screen read as the browser\'s', file: 'units/bestiary.js', line: 'function plantH() { return screen.width; }',
+  { what: 'screen read as the browser\'s', file: 'units/bestiary.js',
+    line: 'function plantH() { return screen.width; }',
     code: 'TS2339', says: "'width' does not exist on type '(html: any, cls: any) => void'" },
 ];
 

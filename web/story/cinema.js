@@ -393,7 +393,8 @@ function finEl(tag, cls, txt) {
 /** @typedef {{ sc: Scene[], o: FinOpts, idx: number, phase: 'scenes'|'choice'|'credits'|'end',
  *   cv: HTMLCanvasElement, c: CanvasRenderingContext2D, t0: number|null, ev: { t: number, k: number, f: () => void }[],
  *   skip: boolean, fl: HTMLElement, hint: HTMLElement, last: number|null, cT: number, ct: number, fired: boolean,
- *   bg: string, bp: ScenePar, picks: { el: HTMLElement, at: number }[], dust: Mote[], stars: Star[], ord: number[] }} Fin */
+ *   bg: string, bp: ScenePar, picks: { el: HTMLElement, at: number }[], dust: Mote[], stars: Star[],
+ *   ord: number[] }} Fin */
 /** @param {Scene[]} scenes @param {FinOpts} [o] */
 function cinema(scenes, o) {
   hideScr();

@@ -52,8 +52,9 @@ function unitSpeed(type, kind) {
 // on first use: the flow field d toward the cell keyed dt, the alert cell tgt, the stuck timer sk at lx/lz, night
 // 6's calming (wt seconds watched), the Husk's blink countdown bc and crackle bq, the blackout's base speed sp0,
 // the Mobile's tune timer mb and note mi, the head turn hx/hz, stride sign lastSt, the gait gx and step-sound fx
-// state, ki once the kill pose is set (from ux/uz, facing yaw0, at eye height py); on the night watch its state cs and timer tm, its door side, the wait w at
-// the door, the seconds cw under the camera and kn to the next knock, and leave, the camera time that sends it off.
+// state, ki once the kill pose is set (its way ux/uz from the player, facing yaw0, the player's eye height py); on
+// the night watch its state cs and timer tm, its door side, the wait w at the door, the seconds cw under the camera
+// and kn to the next knock, and leave, the camera time that sends it off.
 /** @typedef {{ g: THREE.Group, u: THREE.Object3D['userData'], type: 'stalker'|'colossus'|'doll', kind: string,
  *   mode: 'patrol'|'alert'|'chase', target: number[]|null, lost: number, ph: number, mt: number, tw: number,
  *   speed: number,
