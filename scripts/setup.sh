@@ -33,3 +33,6 @@ if [ ! -f node_modules/.karrowen-lock ] || ! cmp -s package-lock.json node_modul
   npm ci --no-audit --no-fund --loglevel=error
   cp package-lock.json node_modules/.karrowen-lock
 fi
+
+# The page's type check (jsconfig.json) reads the browser's declarations as scripts/page-dom.js writes them.
+node scripts/page-dom.js

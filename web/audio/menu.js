@@ -78,7 +78,8 @@ function mmNote() {
   const f = MSC[MOT[MM.n % 12]];
   MM.n++;
   const t = C.currentTime;
-  for (const [mul, type, peak] of [[1, 'sine', 0.13], [2, 'triangle', 0.04]]) {
+  const voices = /** @type {[number, OscillatorType, number][]} */ ([[1, 'sine', 0.13], [2, 'triangle', 0.04]]);
+  for (const [mul, type, peak] of voices) {
     const o = C.createOscillator();
     const g = C.createGain();
     o.type = type;

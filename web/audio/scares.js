@@ -17,6 +17,7 @@ const SCP0 = { p: 1, nf: 2400, dur: 3.4, sub: 0.9 };
 let SCD = null; // wave shaper: the distorted path
 let SCG = null; // gain 0.5 into the effects bus: where every jumpscare voice ends
 
+/** @param {Unit} e */
 function scareId(e) {
   if (e.type === 'colossus') return 'foreman';
   if (e.kind === 'archivist') return 'archivist';

@@ -30,6 +30,7 @@ let HC = null; // chase music, per audio context
 let HCdog = 0; // the chase-music watchdog timer
 
 // Voice key of a unit: which footsteps it walks with (not its death identity).
+/** @param {Unit} e */
 function kwKey(e) {
   if (e.type === 'colossus') return 'colossus';
   if (e.type === 'stalker') return e.kind === 'archivist' ? 'archivist' : 'stalker';

@@ -25,6 +25,7 @@ const FX_END = 1.62;  // the identity effects and the red flash end here; then t
 const LUNGE_T = 0.22;
 
 // Pose of the killer during the lunge: scale, how far it sinks (hy) so its face meets the eye, and where it stops.
+/** @param {Unit} e */
 function killPose(e) {
   if (e.type === 'colossus') return { sc: 0.8, hy: 2.85, dist: 2.2 };
   if (e.type === 'stalker') return { sc: 0.88, hy: 2.8, dist: 1.4 };
@@ -35,6 +36,7 @@ function killPose(e) {
 
 const DY = { pose: null, flash: null, bg: '', o: 0 }; // the killer's pose and the flash overlay while a kill plays
 
+/** @param {Unit} e */
 function die(e) {
   if (state !== 'play') return;
   state = 'dying';
@@ -60,6 +62,7 @@ function flashSet(c, o) {
 }
 
 // Face to the camera: the torso bows a little, the legs straighten, the head looks straight.
+/** @param {Unit} e */
 function neutralPose(e) {
   const u = e.u;
   if (e.type === 'stalker' && u.tor) u.tor.rotation.x = 0.12;
@@ -204,6 +207,7 @@ function dAt(s, extra) {
   return ' style="animation-delay:' + s + 's' + (extra || '') + '"';
 }
 
+/** @param {Unit} e */
 function showDeath(e) {
   state = 'dead';
   quiet(() => audFear(0, false, 0));

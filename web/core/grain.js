@@ -1,7 +1,8 @@
 // Film grain over the whole window: a small canvas of grey noise, stretched and blended by the
 // style sheet. The frame loop calls grain(now) on every drawn frame; it repaints at most every 70 ms.
 
-const GRAIN = { cv: document.getElementById('grain'), ctx: null, img: null, last: -1e9 };
+const GRAIN = { cv: /** @type {HTMLCanvasElement} */ (document.getElementById('grain')), ctx: null, img: null,
+  last: -1e9 };
 
 function grain(now) {
   if (now - GRAIN.last < 70) return;

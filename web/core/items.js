@@ -17,7 +17,7 @@ const VALVE = { t: 0, said: null };
 
 // Elements, looked up on first use; the hold panel is made here when the night watch has not made it.
 const OBJ = {
-  els: null, mk: new THREE.Vector3(), fdt: '', fd: '', fmd: '', fdir: '', fmark: '', door: '', doorT: '', holdt: '', holdb: '',
+  els: null, mk: new THREE.Vector3(), fdt: '', fd: '', fmd: '', fdir: '', fmark: '', door: '', doorT: '', holdt: '', holdb: -1,
   ex: null, deg: null, m: null, mex: null, mx: null, my: null,
 };
 
@@ -102,6 +102,7 @@ function objText(L) {
   return hintTxt(L.obj) + ' (' + got + '/' + L.need + ')';
 }
 
+/** @param {Item} it */
 function holdUI(it, show) {
   const e = objEls();
   if (!show) {
@@ -122,6 +123,7 @@ function holdUI(it, show) {
 // ---- items
 
 // The item leaves the world for good: its meshes are freed now, as the next build no longer sees them.
+/** @param {Item} it */
 function dropItem(it) {
   it.m.parent.remove(it.m);
   const keep = new Set(Object.values(TXC));
@@ -131,6 +133,7 @@ function dropItem(it) {
   });
 }
 
+/** @param {Item} it */
 function takeItem(it) {
   const L = night();
   if (it.t === 'f' && level === 5) {
@@ -166,6 +169,7 @@ function takeItem(it) {
 
 // Hold items gain progress together while E is held in reach and drain at 0.6 a second otherwise.
 // Returns whether this frame turned a valve.
+/** @param {Item} it */
 function holdTick(it, near, dt) {
   if (it.prog === undefined) it.prog = 0;
   if (near && IN.use) {

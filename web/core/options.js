@@ -4,7 +4,7 @@
 
 // One row per setting: key, default, control and label. A range is [low, high, step]; a choice lists the labels
 // of its values 0, 1, 2...; rows without a label have no control of their own (gfx cycles on its own button).
-const SETS = [
+const SETS = /** @type {const} */ ([
   { k: 'vol', def: 0.8, range: [0, 1, 0.05], label: 'Master volume', sec: 'Sound' },
   { k: 'music', def: 0.8, range: [0, 1, 0.05], label: 'Music', sec: 'Sound' },
   { k: 'sfx', def: 1, range: [0, 1, 0.05], label: 'Effects', sec: 'Sound' },
@@ -22,9 +22,13 @@ const SETS = [
   { k: 'gfx', def: 0 },
   { k: 'voice', def: 1 },
   { k: 'binds', def: null }, // action -> key code, only where the player changed it
-];
+]);
 
-const SET_DEF = {};
+// The settings record, one field per row of SETS: the numbers, and binds or null.
+/** @typedef {{ [R in (typeof SETS)[number] as R['k']]: R['def'] extends number ? number : Binds }} Settings */
+/** @typedef {{ [action: string]: string }} Binds action -> key code */
+
+const SET_DEF = /** @type {Settings} */ ({});
 for (const r of SETS) SET_DEF[r.k] = r.def;
 let SET = Object.assign({}, SET_DEF);
 
@@ -67,7 +71,7 @@ for (const r of ACTIONS) ACT_BY[r.a] = r;
 // Escape always pauses and cancels; it is never given to an action.
 const KEY_CODE = /^(Key[A-Z]|Digit[0-9]|Numpad[0-9A-Za-z]+|F([1-9]|1[0-2])|Arrow(Up|Down|Left|Right)|(Shift|Control|Alt)(Left|Right)|Space|Tab|Enter|Backspace|Backquote|Minus|Equal|BracketLeft|BracketRight|Backslash|Semicolon|Quote|Comma|Period|Slash|IntlBackslash|CapsLock|Insert|Delete|Home|End|PageUp|PageDown)$/;
 
-let BIND = {}; // action -> the key code in force
+let BIND = /** @type {Binds} */ ({}); // action -> the key code in force
 let HINTV = 0; // grows whenever a hint's key name may have changed, so cached hint lines are rewritten
 
 function shareGroup(a, b) {
@@ -83,8 +87,10 @@ function bindClash(map, a, code) {
 
 // The bindings in force from a stored map: a code that is not a key, or that another action of the same group
 // holds, gives way to the action's default; the defaults never clash, so this settles.
+/** @returns {Binds} */
 function resolveBinds(stored) {
   const src = stored && typeof stored === 'object' ? stored : {};
+  /** @type {Binds} */
   const map = {};
   for (const r of ACTIONS) map[r.a] = typeof src[r.a] === 'string' && KEY_CODE.test(src[r.a]) ? src[r.a] : r.key;
   // Every action of a clash gives way at once, so which one was stored first does not matter.
@@ -107,6 +113,7 @@ function rebind(a, code) {
   BIND[a] = code;
   if (other) BIND[other] = old;
   HINTV++;
+  /** @type {Binds} */
   const keep = {};
   for (const r of ACTIONS) if (BIND[r.a] !== r.key) keep[r.a] = BIND[r.a];
   SET.binds = Object.keys(keep).length ? keep : null;

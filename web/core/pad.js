@@ -255,14 +255,14 @@ function padMenu(now) {
 
 // Up and down walk the controls; left and right move a slider or step a choice, else walk too.
 function padMove(box, d) {
-  const el = document.activeElement;
+  const el = /** @type {HTMLInputElement} */ (document.activeElement);
   const s = d === 'up' || d === 'left' ? -1 : 1;
   if ((d === 'left' || d === 'right') && el && box.contains(el)) {
     if (el.type === 'range') return slide(el, s);
     if (el.dataset.a === 'setc') return stepChoice(el, s);
   }
   scrFocusStep(s, PAD_SCR);
-  const f = document.activeElement;
+  const f = /** @type {HTMLElement} */ (document.activeElement);
   focusSeen(f);
   // in the bestiary the unit under the focus is shown at once
   if (state === 'best' && /^bs\d$/.test(f.dataset.a || '') && !f.classList.contains('on')) f.click();
@@ -285,7 +285,7 @@ function padConfirm(box) {
     chap.click();
     return;
   }
-  const el = document.activeElement;
+  const el = /** @type {HTMLElement} */ (document.activeElement);
   if (el && el !== box && box.contains(el)) el.click();
 }
 
@@ -317,7 +317,7 @@ function padFin(now) {
   if (d) {
     scrFocusStep(d === 'up' || d === 'left' ? -1 : 1, sel, FINEL);
   }
-  const el = document.activeElement;
+  const el = /** @type {HTMLElement} */ (document.activeElement);
   if (hit(PB.A) && el && el !== FINEL && FINEL.contains(el)) el.click();
 }
 

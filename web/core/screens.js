@@ -226,7 +226,7 @@ addEventListener('keydown', bindKey, true);
 
 window.addEventListener('keydown', (e) => {
   // sliders and check boxes keep their own arrow keys; a closed game has no panel left to walk
-  if (state === 'exited' || state === 'play' || e.target.tagName === 'INPUT' || !$('#scr').classList.contains('on')) return;
+  if (state === 'exited' || state === 'play' || /** @type {Element} */ (e.target).tagName === 'INPUT' || !$('#scr').classList.contains('on')) return;
   const d = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[e.key];
   if (!d) return;
   e.preventDefault();

@@ -79,6 +79,7 @@ function sideWords(pan, fwd, d) {
 }
 
 // A unit's step just placed by kwPlace (KWPL): what it sounds like and where from. The nearest units win the band.
+/** @param {Unit} e */
 function stepCap(e, key, chasing, d) {
   if (!SET.subs || !STEP_CAP[key]) return;
   const txt = STEP_CAP[key][chasing ? 1 : 0] + ', ' + sideWords(KWPL.pan, KWPL.fwd, d);

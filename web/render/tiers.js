@@ -70,7 +70,7 @@ function gfxApply(rebuild) {
       spot.shadow.mapSize.set(g.sm, g.sm);
       // The engine makes a new map at the new size on the next shadowed frame.
       if (spot.shadow.map) {
-        spot.shadow.map.dispose();
+        /** @type {THREE.WebGLRenderTarget} */ (spot.shadow.map).dispose();
         spot.shadow.map = null;
       }
     }

@@ -2,7 +2,7 @@
 // night-6 prologue, the five endings with their scenes, lines and sounds, the credits and the end card.
 // Writes FIN, ENDF, JX, FINP and, through the finales and endings, NC, cyc, level and state.
 
-let FIN = null;        // the running cinematic; null when none runs
+let FIN = /** @type {Fin} */ (null); // the running cinematic; null when none runs
 let ENDF = endRead();  // endings found: A 1, B 2, C 4, D 8, E 16
 
 const FIN_LINES = 3;   // lines on screen at once; a fourth pushes out the oldest
@@ -30,7 +30,9 @@ function birdsong() {
 }
 
 // n clicks of windows or units switching off, spread from t0 to t1 ms with a little human unevenness.
+/** @returns {Sfx[]} */
 function clickWindows(n, t0, t1) {
+  /** @type {Sfx[]} */
   const out = [];
   for (let i = 0; i < n; i++) out.push([t0 + ((t1 - t0) * i) / n + rr(0, 200), () => tone(200, 0.07, 0.05, 'square')]);
   return out;
@@ -53,6 +55,16 @@ function sfxOpen() {
 
 // ---- the scenes: painter, length (ms), painter parameters, lines [text, ms, role] and sounds [ms, sound]
 
+// The painters' parameters (story/scenes.js reads them): the workshop's mode, Mila (true, or 'out' at the door),
+// the open door, the table with its cut (tc) and untie (tu) times, the press (pt), close (cs) and run (run, rs, rd)
+// timings; the glitch's fade from/to and hand; the ending pictures' who and two.
+/** @typedef {{ mode?: 'wait'|'close'|'off'|'press', mila?: boolean|'out', door?: boolean, table?: boolean, tc?: number,
+ *   tu?: number, pt?: number, cs?: number, run?: boolean, rs?: number, rd?: number, from?: number, to?: number,
+ *   hand?: string, who?: string, two?: boolean }} ScenePar */
+/** @typedef {{ id: string, dur: number, p: ScenePar, lines?: [string, number, string?][], sfx?: Sfx[] }} Scene */
+/** @typedef {[number, () => void]} Sfx a sound of a scene: when (ms) and what */
+
+/** @type {Scene[]} */
 const FIN1 = [
   { id: 'workshop', dur: 17500, p: { mode: 'wait', mila: true, door: true },
     lines: [
@@ -88,6 +100,7 @@ const FIN1_CHOICES = [
   ['nothing', 'Do nothing', 'The units take Mila down to the workshop. Follow them to where it all began.'],
 ];
 
+/** @type {Scene[]} */
 const FIN2 = [
   { id: 'workshop', dur: 17500, p: { mode: 'wait', table: true, tc: 1e9, tu: 1e9, door: true },
     lines: [
@@ -112,7 +125,8 @@ const FIN2 = [
     ],
     sfx: [
       [300, () => tone(55, 14, 0.09, 'sine', 45)],
-      ...[6200, 6700, 7200].map((t) => [t, () => { noise(0.3, 0.3, 2500, 1); tone(300, 0.2, 0.1, 'square', 150); }]),
+      ...[6200, 6700, 7200].map((t) => /** @type {Sfx} */ (
+        [t, () => { noise(0.3, 0.3, 2500, 1); tone(300, 0.2, 0.1, 'square', 150); }])),
       [12200, () => { tone(392, 1.4, 0.05, 'sine'); tone(587, 1.4, 0.04, 'sine'); }],
     ] },
   { id: 'workshop', dur: 14000, p: { mode: 'close', mila: 'out' },
@@ -135,6 +149,7 @@ const FIN2_SPLIT = [
   ['alone', 'Stay here', 'Mila goes out alone. You stay with the units for ever, and none of them wakes again.'],
 ];
 
+/** @type {Scene[]} */
 const PROLOGUE6 = [
   { id: 'workshop', dur: 22000, p: { mode: 'wait', mila: true },
     lines: [
@@ -153,6 +168,7 @@ const PROLOGUE6 = [
     ] },
 ];
 
+/** @type {Scene[]} */
 const END_A = [
   { id: 'workshop', dur: 23000, p: { mode: 'press', mila: true, pt: 13300 },
     lines: [
@@ -187,6 +203,7 @@ const END_A = [
     sfx: [[600, sfxPad]] },
 ];
 
+/** @type {Scene[]} */
 const END_B = [
   { id: 'glitch', dur: 10000, p: {},
     lines: [
@@ -205,6 +222,7 @@ const END_B = [
     ] },
 ];
 
+/** @type {Scene[]} */
 const END_C = [
   { id: 'workshop', dur: 12500, p: { mode: 'close', cs: 9000, mila: 'out' },
     lines: [
@@ -240,6 +258,7 @@ const END_C = [
     sfx: [[400, sfxPad], [7000, birdsong]] },
 ];
 
+/** @type {Scene[]} */
 const END_D = [
   { id: 'workshop', dur: 17000, p: { mode: 'wait', mila: 'out' },
     lines: [
@@ -279,6 +298,7 @@ const END_D = [
     sfx: [[600, sfxPad]] },
 ];
 
+/** @type {Scene[]} */
 const END_E = [
   { id: 'workshop', dur: 16000, p: { mode: 'wait', mila: true, run: true, rs: 900, rd: 2200 },
     lines: [
@@ -362,6 +382,20 @@ function finEl(tag, cls, txt) {
   return e;
 }
 
+// A cinematic's options: what follows its scenes (after, a split or choices, credits, the end card's label and
+// background painter endBg with its parameters endP) and the split's time limit.
+/** @typedef {{ after?: () => void, split?: typeof FIN2_SPLIT, choices?: typeof FIN1_CHOICES, timeout?: number,
+ *   credits?: boolean, endLabel?: string, endBg?: string, endP?: ScenePar }} FinOpts */
+// The running cinematic: its scenes and options, the scene playing and its start t0, its pending lines and sounds
+// ev, the phase, the canvas cv with its context c, the line layer fl and skip hint, the last frame's time, the
+// clocks of the choice (cT) and credits (ct), whether the timer fired, the background painter bg with bp, the
+// choices shown in turn (picks), the dust, the stars and the windows' order.
+/** @typedef {{ sc: Scene[], o: FinOpts, idx: number, phase: 'scenes'|'choice'|'credits'|'end',
+ *   cv: HTMLCanvasElement, c: CanvasRenderingContext2D, t0: number|null, ev: { t: number, k: number, f: () => void }[],
+ *   skip: boolean, fl: HTMLElement, hint: HTMLElement, last: number|null, cT: number, ct: number, fired: boolean,
+ *   bg: string, bp: ScenePar, picks: { el: HTMLElement, at: number }[], dust: Mote[], stars: Star[],
+ *   ord: number[] }} Fin */
+/** @param {Scene[]} scenes @param {FinOpts} [o] */
 function cinema(scenes, o) {
   hideScr();
   hudOn(false);
@@ -383,6 +417,8 @@ function cinema(scenes, o) {
   finNext(null);
 }
 
+/** @typedef {{ x: number, y: number, vx: number, vy: number, r: number, a: number }} Mote */
+/** @returns {Mote[]} */
 function mkDust() {
   const out = [];
   for (let i = 0; i < 110; i++) {
@@ -391,6 +427,8 @@ function mkDust() {
   return out;
 }
 
+/** @typedef {{ x: number, y: number, s: number, ph: number }} Star */
+/** @returns {Star[]} */
 function mkStars() {
   const out = [];
   for (let i = 0; i < 90; i++) out.push({ x: Math.random(), y: rr(0, 0.55), s: rr(0.3, 1.7), ph: rr(0, 6) });
@@ -630,12 +668,12 @@ function finClose() {
 FINEL.addEventListener('click', (e) => {
   const F = FIN;
   if (!F) return;
-  if (e.target.closest('.xok')) {
+  if (/** @type {Element} */ (e.target).closest('.xok')) {
     const x = FINEL.querySelector('.xpop');
     if (x) x.remove();
     return;
   }
-  const a = e.target.closest('[data-a]');
+  const a = /** @type {HTMLElement} */ (/** @type {Element} */ (e.target).closest('[data-a]'));
   if (a && finReady(a)) {
     thump(0.6);
     noise(0.8, 0.25, 900, 0.6);

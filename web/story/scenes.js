@@ -821,6 +821,7 @@ function paintChoice(c, W, H, q, t) {
 const FM_B = 4.2; // one bar, in seconds
 const FM_BARS = 26;
 // Per bar mod 4: the bass and the four chord notes (A minor, F, C, E), in Hz.
+/** @type {[number, number[]][]} */
 const FM_CH = [
   [110, [220, 261.63, 329.63, 440]],
   [87.31, [174.61, 220, 261.63, 349.23]],

@@ -7,6 +7,7 @@ function glowScale(u, s) {
   for (const sp of u.gl) sp.scale.set(s, s, 1);
 }
 
+/** @param {Unit} e */
 function animStalker(e, dt, moving, chasing) {
   const u = e.u;
   if (moving) e.ph += dt * (chasing ? 9 : 4.5);
@@ -37,6 +38,7 @@ function animStalker(e, dt, moving, chasing) {
   glowScale(u, (chasing ? 0.8 : 0.45) * (1 - flick(Math.random() < 0.04 ? 0.9 : 0)));
 }
 
+/** @param {Unit} e */
 function animDoll(e, dt, moving) {
   const u = e.u;
   if (moving) {
@@ -53,6 +55,7 @@ function animDoll(e, dt, moving) {
   glowScale(u, moving ? 0.35 : 0.05);
 }
 
+/** @param {Unit} e */
 function animMobile(e, dt, moving) {
   const u = e.u;
   if (u.legs) {
@@ -67,6 +70,7 @@ function animMobile(e, dt, moving) {
   glowScale(u, moving ? 0.4 : 0.28);
 }
 
+/** @param {Unit} e */
 function animColossus(e, dt, d) {
   const u = e.u;
   const ch = e.mode === 'chase';
@@ -107,6 +111,7 @@ function animColossus(e, dt, d) {
   }
 }
 
+/** @param {Unit} e */
 function animE(e, dt, moving) {
   if (e.type === 'stalker') animStalker(e, dt, moving, false);
   else if (e.kind === 'mobile') animMobile(e, dt, moving);

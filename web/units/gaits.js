@@ -134,6 +134,7 @@ const GAIT = {
 // The gait of unit e for one frame: key picks its row (and its stride in KWSTR), mv the metres it walked
 // since the last frame, ch whether it chases, dt the real seconds since the last call (0 on the first),
 // tm the page clock in seconds.
+/** @param {Unit} e */
 function gaitFx(e, key, mv, ch, dt, tm) {
   const u = e.u;
   if (!u || !dt) return;

@@ -709,7 +709,8 @@ function u07Face() {
   halo.addColorStop(1, 'rgba(255,210,120,0)');
   x.fillStyle = halo;
   x.fillRect(136, 62, 80, 80);
-  for (const [ex, iris, pupil] of [[80, '#3b2a1e', '#0a0604'], [176, '#e3a73a', '#2a1408']]) {
+  const eyes = /** @type {[number, string, string][]} */ ([[80, '#3b2a1e', '#0a0604'], [176, '#e3a73a', '#2a1408']]);
+  for (const [ex, iris, pupil] of eyes) {
     x.fillStyle = '#e4d8c8';
     x.beginPath();
     x.moveTo(ex - 28, 102);

@@ -47,6 +47,25 @@ function unitSpeed(type, kind) {
   return base * DF().spd * (level === 6 ? 0.75 : 1) * (kind === 'archivist' ? 1 + 0.16 * UB() : 1);
 }
 
+// A unit: its model g and parts u, behaviour type, kind ('' for the plain Stalker), hunting mode, patrol cell,
+// seconds since it lost the player, walk phase ph, the doll's unwatched time mt, head-twitch timer tw, speed. Made
+// on first use: the flow field d toward the cell keyed dt, the alert cell tgt, the stuck timer sk at lx/lz, night
+// 6's calming (wt seconds watched), the Husk's blink countdown bc and crackle bq, the blackout's base speed sp0,
+// the Mobile's tune timer mb and note mi, the head turn hx/hz, stride sign lastSt, the gait gx and step-sound fx
+// state, ki once the kill pose is set (its way ux/uz from the player, facing yaw0, the player's eye height py); on
+// the night watch its state cs and timer tm, its door side, the wait w at the door, the seconds cw under the camera
+// and kn to the next knock, and leave, the camera time that sends it off.
+/** @typedef {{ g: THREE.Group, u: THREE.Object3D['userData'], type: 'stalker'|'colossus'|'doll', kind: string,
+ *   mode: 'patrol'|'alert'|'chase', target: number[]|null, lost: number, ph: number, mt: number, tw: number,
+ *   speed: number,
+ *   d?: number[][]|null, dt?: string, tgt?: number[], sk?: number, lx?: number, lz?: number, calm?: boolean,
+ *   wt?: number, bc?: number, bq?: number, sp0?: number, mb?: number, mi?: number, hx?: number, hz?: number,
+ *   lastSt?: number, ki?: boolean, ux?: number, uz?: number, yaw0?: number, py?: number,
+ *   gx?: { ph: number, imp: number, sg: number, hz: number, la: number, ra: number, yk: number, tw: number },
+ *   fx?: { x: number, z: number, acc: number, tt: number|null },
+ *   cs?: 'roam'|'approach'|'wait'|'kill', tm?: number, side?: number, w?: number, cw?: number, kn?: number,
+ *   leave?: number }} Unit */
+/** @returns {Unit} */
 function mkEnemy(type, kind) {
   kind = kind || '';
   const id = kind || type;
@@ -92,11 +111,13 @@ function buildRoster() {
 // ---- senses ------------------------------------------------------------------------------------
 
 // Cosine between the look direction and the way from the player to the unit, on the floor.
+/** @param {Unit} e */
 function lookDot(e, P, d) {
   if (d <= 0) return 1;
   return ((e.g.position.x - P.x) * -Math.sin(yaw) + (e.g.position.z - P.z) * -Math.cos(yaw)) / d;
 }
 
+/** @param {Unit} e */
 function seenBy(e, P) {
   return los(P.x, P.z, e.g.position.x, e.g.position.z);
 }
@@ -109,6 +130,7 @@ function spotted() {
   el.classList.add('on');
 }
 
+/** @param {Unit} e */
 function startChase(e, sh) {
   e.mode = 'chase';
   e.lost = 0;
@@ -119,6 +141,7 @@ function startChase(e, sh) {
 }
 
 // The alert target follows the player's cell every frame the unit hears; its pair is kept, not remade.
+/** @param {Unit} e */
 function toAlert(e, pc) {
   e.mode = 'alert';
   if (!e.tgt) e.tgt = [0, 0];
@@ -126,6 +149,7 @@ function toAlert(e, pc) {
   e.tgt[1] = pc[1];
 }
 
+/** @param {Unit} e */
 function toPatrol(e) {
   e.mode = 'patrol';
   e.target = far();
@@ -133,20 +157,24 @@ function toPatrol(e) {
 
 // ---- movers ------------------------------------------------------------------------------------
 
+/** @param {Unit} e */
 function chaseStep(e, dt, P, pc, mul) {
   step(e, pc[0], pc[1], dt, e.speed * mul, P.x, P.z);
 }
 
+/** @param {Unit} e */
 function alertStep(e, dt, mul) {
   if (step(e, e.tgt[0], e.tgt[1], dt, e.speed * mul)) toPatrol(e);
 }
 
+/** @param {Unit} e */
 function patrolStep(e, dt) {
   if (!e.target) e.target = far();
   if (step(e, e.target[0], e.target[1], dt, e.speed)) e.target = far();
 }
 
 // A unit that has not moved 0.3 m in 1.5 s walks off somewhere else; a hunter keeps its goal, only its path is new.
+/** @param {Unit} e */
 function stuckCheck(e, dt) {
   e.sk = (e.sk || 0) + dt;
   if (e.sk <= UNSTUCK_T) return;
@@ -162,6 +190,7 @@ function stuckCheck(e, dt) {
 
 // ---- the three behaviour types -----------------------------------------------------------------
 
+/** @param {Unit} e */
 function updStalker(e, dt, d, P, pc, noiseL) {
   const arch = e.kind === 'archivist';
   const m = DF().sense * (arch ? 1 + 0.15 * UB() : 1);
@@ -182,6 +211,7 @@ function updStalker(e, dt, d, P, pc, noiseL) {
   animStalker(e, dt, true, e.mode === 'chase');
 }
 
+/** @param {Unit} e */
 function updColossus(e, dt, d, P, pc, noiseL) {
   const ub = UB();
   const sense = DF().sense;
@@ -203,6 +233,7 @@ function updColossus(e, dt, d, P, pc, noiseL) {
 }
 
 // Moves only in short bursts while nobody looks; faces the player always.
+/** @param {Unit} e */
 function updDoll(e, dt, d, P, pc) {
   const watched = !(e.kind === 'mannequin' && bat <= 0) && lookDot(e, P, d) > 0.35 && seenBy(e, P);
   e.mt += dt;
@@ -221,6 +252,7 @@ function updDoll(e, dt, d, P, pc) {
 // ---- night 6: calming --------------------------------------------------------------------------
 
 // True when the unit is calm after this frame (its turn is then over).
+/** @param {Unit} e */
 function calmTick(e, dt, d, P) {
   const inView = !e.calm && d < 14 && lookDot(e, P, d) > 0.5 && seenBy(e, P);
   e.wt = inView ? (e.wt || 0) + dt : Math.max(0, (e.wt || 0) - dt * 0.5);

@@ -16,6 +16,7 @@ const VOICE = 'Alex... over here. I\'m over here.'; // heard in Mila's voice
 
 // ---- the Husk ----------------------------------------------------------------------------------
 
+/** @param {Unit} e */
 function husTick(e, dt, watched, d, P) {
   if (e.bc === undefined) e.bc = rr(8, 14);
   if (watched) {
@@ -45,6 +46,7 @@ function husTick(e, dt, watched, d, P) {
 }
 
 // A hidden spot 7 to 11 m from the player: out of the view cone, or behind a wall.
+/** @param {Unit} e */
 function husBlink(e, P) {
   const lx = -Math.sin(yaw), lz = -Math.cos(yaw);
   for (let i = 0; i < 250; i++) {
@@ -218,6 +220,7 @@ function blackoutTick(dt) {
 // ---- the Mobile's tune (night 2) ---------------------------------------------------------------
 
 // d: the Mobile's distance to the office. Every seventh beat or so is missing, so the tune limps.
+/** @param {Unit} e */
 function mbTune(e, dt, d) {
   e.mb = (e.mb || 0) - dt;
   if (e.mb > 0) return;

@@ -93,7 +93,7 @@ function officeLook() {
   spot.angle = OFF_CONE;
   spot.penumbra = 1;
   spot.intensity = 0;
-  if (sc.fog) sc.fog.density = nightRow().fd;
+  if (sc.fog) /** @type {THREE.FogExp2} */ (sc.fog).density = nightRow().fd;
   amb.intensity = pwr > 0 ? 0.6 * baseAmb : 0.04;
   if (OFFSCR) OFFSCR.material.color.setRGB(...SCR_OFF);
   camShown = -1;
@@ -103,7 +103,7 @@ function camLook() {
   spot.angle = CAM_CONE;
   spot.penumbra = 1;
   spot.intensity = camLt ? CAM_LIGHT : 0;
-  if (sc.fog) sc.fog.density = 0.018;
+  if (sc.fog) /** @type {THREE.FogExp2} */ (sc.fog).density = 0.018;
   amb.intensity = 1.7;
   if (OFFSCR) OFFSCR.material.color.setRGB(...SCR_ON);
   if (camShown !== camIdx) camLabels();
@@ -196,23 +196,27 @@ function doorAnim(dt) {
 
 // ---- the units -----------------------------------------------------------------------------
 
+/** @param {Unit} e */
 function roamAgain(e, tm) {
   e.cs = 'roam';
   e.tm = tm;
   e.tgt = roamCell();
 }
 
+/** @param {Unit} e */
 function goDoor(e) {
   e.cs = 'approach';
   e.side = Math.random() < 0.5 ? 0 : 1;
 }
 
 // Chance that a roaming unit heads for a door when it next decides.
+/** @param {Unit} e */
 function approachChance(e, q) {
   if (elapsed < 25 / DF().agg) return 0;
   return Math.min(0.92, (0.05 + 0.8 * q) * DF().agg) * (e.kind === 'mobile' ? 0.9 : 1);
 }
 
+/** @param {Unit} e */
 function roamTick(e, dt, q) {
   if (step(e, e.tgt[0], e.tgt[1], dt, 0.8 * e.speed)) e.tgt = roamCell();
   e.tm -= dt;
@@ -226,6 +230,7 @@ function roamTick(e, dt, q) {
   animE(e, dt, true);
 }
 
+/** @param {Unit} e */
 function approachTick(e, dt, ramp) {
   const d = DOORS[e.side];
   if (step(e, d.out.x, d.out.y, dt, e.speed * (pwr > 0 ? ramp : 1.6))) {
@@ -244,6 +249,7 @@ function knock() {
 }
 
 // At the door: a shut door (with power) holds it off and it knocks; an open one lets its patience run out.
+/** @param {Unit} e */
 function waitTick(e, dt, q) {
   const d = DOORS[e.side];
   e.g.rotation.y = Math.atan2(-d.dir.x, -d.dir.y);
@@ -288,6 +294,7 @@ function camAI(dt) {
 }
 
 // The unit comes through its door: panels snap to where they were going, the view drops to the seat.
+/** @param {Unit} e */
 function camKill(e, d) {
   e.cs = 'kill';
   for (const o of DOORS) {

@@ -239,9 +239,15 @@ function mkLetterLook(g) {
 }
 
 // t: "f" objective, "x" decoy valve, "b" battery, "n" the night's letter.
+// An item: its model m, kind t, resting height y0 and bob phase; fixed ones stay put and are held rather than taken
+// (prog the hold's progress, 0 to 1), kid the key's number on night 5.
+/** @typedef {{ m: THREE.Group, t: 'f'|'x'|'b'|'n', y0: number, ph: number, fixed?: boolean, kid?: number,
+ *   prog?: number }} Item */
+/** @returns {Item} */
 function mkItem(t, x, z) {
   const L = nightRow();
   const g = new THREE.Group();
+  /** @type {Item} */
   const it = { m: g, t, y0: 0.95, ph: rr(0, 6) };
   if (t === 'b') mkBatteryLook(g);
   else if (t === 'n') {

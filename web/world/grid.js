@@ -149,6 +149,7 @@ function nearestFloor(cx, cy) {
 // One frame of a unit walking downhill on its field toward cell (tx, ty), and at the last cell toward
 // the world point (wx, wz) when one is given. True once it stands within 0.4 of the target's centre
 // (never while it chases a world point).
+/** @param {Unit} e */
 function step(e, tx, ty, dt, sp, wx, wz) {
   dt = Math.min(dt, 0.12);
   const p = e.g.position;
