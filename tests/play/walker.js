@@ -358,6 +358,7 @@ function homeMove(snap, R) {
   const f = HOME[snap.screen];
   if (f) return f(snap);
   for (const l of HOMEWARD) {
+    if (l === '#fin' && snap.screen === 'final choice') continue; // a click beside a decision leads nowhere
     const t = snap.targets.find((o) => o.label === l);
     if (t) return { kind: 'click', label: t.label, x: t.x, y: t.y };
   }
