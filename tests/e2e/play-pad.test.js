@@ -238,7 +238,7 @@ test('from the health warning to the settings and the bestiary with a pad: slide
     assert.deepEqual([await g(page, () => [SET.sens, document.activeElement.value]), (await stored()).sens], [[1.05, '1.05'], 1.05]);
     await tap(page, B.LEFT);
     await tap(page, B.LEFT);
-    assert.equal((await stored()).sens, 0.95);
+    assert.deepEqual([(await stored()).sens, await g(page, () => $('#scr output[data-v="sens"]').textContent)], [0.95, '0.95×']);
     await H.shot(page, 'docs/screens-pad-settings.png');
 
     // A choice steps forward with right and back with left, the focus staying on it.

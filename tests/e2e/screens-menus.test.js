@@ -94,6 +94,57 @@ test('settings apply while they change and survive a reload', async () => {
   } finally { await close(); }
 });
 
+// What every slider of the settings screen shows beside it, by key.
+const shown = (page) => g(page, () => Object.fromEntries([...document.querySelectorAll('#scr label')]
+  .filter((l) => l.querySelector('input[type=range]'))
+  .map((l) => [l.querySelector('input').dataset.s, l.querySelector('output') && l.querySelector('output').textContent])));
+const DEFAULTS_SHOWN = { vol: '80 %', music: '80 %', sfx: '100 %', bright: '100 %', fov: '75°', sens: '1.00×' };
+
+test('every slider shows its value as it moves, from storage and after a reset', async () => {
+  // A hand-edited store: a field of view far past the slider's end shows where the slider stands.
+  const { page, close } = await menu({ storage: { kw_j6: '2', kw_set: JSON.stringify({ music: 0.35, fov: 300 }) } });
+  try {
+    await btn(page, 'Settings').click();
+    assert.deepStrictEqual(await shown(page), { ...DEFAULTS_SHOWN, music: '35 %', fov: '110°' });
+    // Each step of a slider moved by keys shows at once; a slider set by the mouse shows its new value.
+    const steps = [];
+    await page.locator('input[data-s="vol"]').focus();
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('ArrowLeft');
+      steps.push((await shown(page)).vol);
+    }
+    assert.deepStrictEqual(steps, ['75 %', '70 %', '65 %']);
+    const SET_TO = [['sfx', '0', '0 %'], ['bright', '1.85', '180 %'], ['fov', '60', '60°'], ['sens', '2.35', '2.35×'],
+      ['sens', '0.2', '0.20×']];
+    for (const [k, v, want] of SET_TO) {
+      await page.locator(`input[data-s="${k}"]`).fill(v);
+      assert.strictEqual((await shown(page))[k], want, k + ' ' + v);
+    }
+    // Read back from storage when the game opens again.
+    await page.reload();
+    await page.waitForFunction(() => state === 'menu');
+    await btn(page, 'Settings').click();
+    assert.deepStrictEqual(await shown(page),
+      { vol: '65 %', music: '35 %', sfx: '0 %', bright: '180 %', fov: '60°', sens: '0.20×' });
+    // Reset to defaults: every control, what the game plays with and what it stores, the keys left as they are.
+    await g(page, () => { SET.binds = { fwd: 'KeyI' }; saveSet(); });
+    await page.locator('input[data-s="shadow"]').click();
+    await btn(page, 'Graphics:').click();
+    await btn(page, 'Reset to defaults').click();
+    assert.strictEqual(await heading(page), 'Settings');
+    assert.deepStrictEqual(await shown(page), DEFAULTS_SHOWN);
+    assert.deepStrictEqual(await g(page, () => [...document.querySelectorAll('#scr input')].map((i) => i.type === 'checkbox' ? i.checked : +i.value)),
+      [0.8, 0.8, 1, false, 1, true, true, false, 75, 1, false, true, true]);
+    assert.match(await btn(page, 'Graphics:').textContent(), /^Graphics: Auto/);
+    const kept = await g(page, () => [SET, JSON.parse(localStorage.kw_set)]);
+    for (const set of kept) {
+      assert.deepStrictEqual([set.vol, set.music, set.fov, set.sens, set.shadow, set.gfx, set.motion, set.binds],
+        [0.8, 0.8, 75, 1, 1, 0, 2, { fwd: 'KeyI' }]);
+    }
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
 test('choosing a difficulty returns to where it was asked for; Extreme waits for the end of the game', async () => {
   let P = await menu();
   try {

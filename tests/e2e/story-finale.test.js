@@ -1,7 +1,7 @@
 // The story's end on the real page: the finale after night 5 and its three choices, the finale after night 6 and
 // its timed split, the five endings with what they save, the credits and the end card with the endings found, the
 // Extreme announcement, skipping scenes, the line box and the typed speech, and the keyboard during a cinematic;
-// choices that take clicks only once they have entered, and a finale that outlives a closed window until decided.
+// choices that take clicks only once they are visibly there, and a finale that outlives a closed window until decided.
 // Frames and timers run on one stepped clock: nothing here waits on wall time.
 'use strict';
 const test = require('node:test');
@@ -59,7 +59,7 @@ async function clickOn(page, sel) {
   await page.mouse.click(r[0], r[1]);
 }
 
-// A choice takes clicks once its entrance has ended: the clock runs to that moment, then the player clicks it.
+// A choice takes clicks once it is visibly there: the clock runs to that moment, then the player clicks it.
 async function choose(page, sel) {
   for (let i = 0; i < 40 && (await g(page, (s) => $(s).classList.contains('wait'), sel)); i++) await run(page, FRAME);
   await clickOn(page, sel);
@@ -283,7 +283,7 @@ test('skipping, the line box, typed speech and the keyboard in a cinematic', asy
   } finally { await close(); }
 });
 
-test('a choice takes clicks and hovers only once its entrance has ended', async () => {
+test('a choice takes clicks and hovers as soon as it is visibly there, and not before', async () => {
   const { page, close } = await open({ kw: '3', kw_ext: '1' });
   try {
     // A player clicking through the scenes: each click skips one, and the next lands where a choice will appear.
@@ -294,28 +294,30 @@ test('a choice takes clicks and hovers only once its entrance has ended', async 
       ['finale(true)', '.fs0', 'END_C', 196, [320, 1]],
       ['finale(true)', '.fs1', 'END_D', 196, [320, 1]],
     ];
+    const STEP = 50; // ms: a player's eye and hand, a frame at a time
     for (const [start, sel, then, hz, off] of CASES) {
       const tag = start + ' ' + sel;
       await g(page, (s) => { if (FIN) finClose(); eval(s); }, start);
       await skipAll(page);
       assert.deepStrictEqual([(await fin(page)).phase, await since(page)], ['choice', 0], tag);
-      // The browser's own end of the entrance, as the player sees it.
-      const end = await g(page, (s) => $('#fin ' + s).getAnimations().find((a) => a.animationName === 'finln')
-        .effect.getComputedTiming().endTime, sel);
+      // How opaque the choice is on screen, as the browser draws it.
+      const seen = () => g(page, (s) => +getComputedStyle($('#fin ' + s)).opacity, sel);
       const heard = () => g(page, (f) => __snd.filter((x) => x[0] === 'tone' && x[1] === f).length, hz);
       await g(page, () => { __snd.length = 0; });
-      await clickOn(page, '#fin ' + sel);
-      assert.strictEqual((await fin(page)).phase, 'choice', tag + ' at once');
-      // Still entering a frame before its end: the same click chooses nothing.
-      await H.step(page, Math.ceil((end - (await since(page))) / FRAME) - 1, FRAME);
-      await clickOn(page, '#fin ' + sel);
-      assert.strictEqual((await fin(page)).phase, 'choice', tag + ' before its end');
-      assert.strictEqual(await heard(), 0, tag + ': no hover sound while it enters');
-      // Entered: the pointer coming back over it sounds, and the click chooses.
-      await run(page, FRAME);
+      // Until it reads on screen, frame by frame: a click at its middle chooses nothing, the pointer makes no sound.
+      let frames = 0, part = false;
+      for (let o; (o = await seen()) <= 0.9 && frames < 80; frames++) {
+        part = part || o > 0.2;
+        await clickOn(page, '#fin ' + sel);
+        assert.strictEqual((await fin(page)).phase, 'choice', `${tag} at opacity ${o}`);
+        await H.step(page, 1, STEP);
+      }
+      assert.ok(frames > 1 && part, `${tag}: it comes in over ${frames} frames`);
+      assert.strictEqual(await heard(), 0, tag + ': no hover sound while it comes in');
+      // On the first frame it is visibly there: the pointer coming back over it sounds, and the click chooses.
       await page.mouse.move(...off);
       await clickOn(page, '#fin ' + sel);
-      assert.strictEqual(await heard(), 1, tag);
+      assert.strictEqual(await heard(), 1, tag + ': the pointer coming over it sounds');
       assert.deepStrictEqual(await g(page, (n) => [FIN && FIN.sc === eval(n), FIN && FIN.phase], then), [true, 'scenes'], tag);
     }
     assert.strictEqual(await H.errors(page), '');

@@ -6,6 +6,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const { performance } = require('node:perf_hooks');
 const H = require('../e2e/harness');
 const { playNight } = require('./bot');
 const { walk } = require('./walker');
@@ -52,6 +53,12 @@ const median = (a) => {
   if (!a.length) return null;
   const s = a.slice().sort((x, y) => x - y), m = s.length >> 1;
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+// The run's length on this process's own monotonic clock: the pages run on a stepped clock, and a wall clock
+// that the system may set back or forward is no measure of how long the player waited.
+const fmtRun = (ms) => {
+  const s = Math.round(ms / 1000);
+  return s < 60 ? s + ' s' : Math.floor(s / 60) + ' min ' + (s % 60) + ' s';
 };
 const fmtS = (s) => (s === null ? '–' : Math.floor(s / 60) + ':' + String(Math.floor(s % 60)).padStart(2, '0'));
 
@@ -106,7 +113,7 @@ async function main() {
   const nights = range(o.nights, 1, 6), difs = range(o.difs, 0, 4);
   const init = o.plant ? [PLANTS[o.plant]] : [];
   if (o.plant && !PLANTS[o.plant]) throw new Error('unknown plant ' + o.plant);
-  const t0 = Date.now();
+  const t0 = performance.now();
   const L = await H.launch();
   const results = [], faults = [];
   try {
@@ -126,10 +133,10 @@ async function main() {
   } finally {
     await L.stop();
   }
-  const mins = ((Date.now() - t0) / 60000).toFixed(1);
+  const took = fmtRun(performance.now() - t0);
   const bumps = curve(results, nights, difs);
   const md = [`# Playtest${o.plant ? ' with the planted fault ' + o.plant : ''}`, '',
-    `${o.seeds} seeds per night and difficulty, ${results.length} nights played by the fair bot in ${mins} minutes.`, '',
+    `${o.seeds} seeds per night and difficulty, ${results.length} nights played by the fair bot in ${took}.`, '',
     table(results, nights, difs), '',
     '## Difficulty curve', '', bumps.length ? bumps.map((b) => '- win rate rises: ' + b).join('\n') : 'The win rate never rises from an easier difficulty to a harder one.', '',
     '## Faults', '', faults.length ? faults.map((f) => '- ' + f).join('\n') : 'None.', ''].join('\n');

@@ -9,6 +9,7 @@
 //
 //   node tests/play/walker.js --seeds 1,2,3 --steps 3000      (exits non-zero on any error or unreachable menu)
 'use strict';
+const { performance } = require('node:perf_hooks');
 const H = require('../e2e/harness');
 const { timersOnStepClock, intervalsOnStepClock } = require('../e2e/step-timers');
 const { CHEAP, DT_MS, SMALL, USUAL } = require('../e2e/play-drive');
@@ -260,14 +261,15 @@ async function fitWindow(W, screen) {
   await W.page.setViewportSize(vp);
 }
 
-// Frames and wall time spent per screen, for the summary: the stepped frames are most of a walk's time.
+// Frames and wall time (this process's monotonic clock) spent per screen, for the summary: the stepped frames are
+// most of a walk's time.
 async function stepFrames(W, frames, screen) {
   if (frames <= 0) return;
-  const t0 = Date.now();
+  const t0 = performance.now();
   await H.step(W.page, frames, frameMs(screen));
   const c = W.cost[screen] || (W.cost[screen] = { frames: 0, ms: 0 });
   c.frames += frames;
-  c.ms += Date.now() - t0;
+  c.ms += performance.now() - t0;
 }
 
 // A press or a click changes a panel at once; the night and the cinematics answer it on their next frame. Frames are
@@ -356,6 +358,7 @@ function homeMove(snap, R) {
   const f = HOME[snap.screen];
   if (f) return f(snap);
   for (const l of HOMEWARD) {
+    if (l === '#fin' && snap.screen === 'final choice') continue; // a click beside a decision leads nowhere
     const t = snap.targets.find((o) => o.label === l);
     if (t) return { kind: 'click', label: t.label, x: t.x, y: t.y };
   }
@@ -486,9 +489,9 @@ async function main() {
   let bad = 0;
   try {
     for (const seed of o.seeds) {
-      const t0 = Date.now();
+      const t0 = performance.now();
       const r = await walk(L, { seed, steps: o.steps, log: process.env.WALKER_VERBOSE ? console.log : undefined });
-      console.log(report(r) + `\n  (${Math.round((Date.now() - t0) / 1000)} s)`);
+      console.log(report(r) + `\n  (${Math.round((performance.now() - t0) / 1000)} s)`);
       if (r.errors.length || r.unreachable.length) bad++;
     }
   } finally {

@@ -62,6 +62,14 @@ const ACTS = {
     quiet(applySet);
     settingsScr();
   },
+  // every setting the settings screen shows goes back to its default; the keys have their own reset on Controls
+  setreset: () => {
+    for (const r of SETS) if (r.label) SET[r.k] = r.def;
+    if (SET.gfx !== SET_DEF.gfx) gfxSet(SET_DEF.gfx);
+    saveSet();
+    quiet(applySet);
+    settingsScr();
+  },
   bind: () => {
     INP.binding = ACTIONS[pickN].a;
     howScr();

@@ -2,20 +2,21 @@
 // game reads and feels. The settings screen, storage, applySet, the input handlers, the Controls screen and every
 // hint read these tables. Writes SET (defaults; core/store.js overlays the stored record) and BIND.
 
-// One row per setting: key, default, control and label. A range is [low, high, step]; a choice lists the labels
-// of its values 0, 1, 2...; rows without a label have no control of their own (gfx cycles on its own button).
+// One row per setting: key, default, control and label. A range is [low, high, step] with the unit its value is
+// shown in beside the slider (setFmt); a choice lists the labels of its values 0, 1, 2...; rows without a label
+// have no control of their own (gfx cycles on its own button).
 const SETS = /** @type {const} */ ([
-  { k: 'vol', def: 0.8, range: [0, 1, 0.05], label: 'Master volume', sec: 'Sound' },
-  { k: 'music', def: 0.8, range: [0, 1, 0.05], label: 'Music', sec: 'Sound' },
-  { k: 'sfx', def: 1, range: [0, 1, 0.05], label: 'Effects', sec: 'Sound' },
+  { k: 'vol', def: 0.8, range: [0, 1, 0.05], unit: '%', label: 'Master volume', sec: 'Sound' },
+  { k: 'music', def: 0.8, range: [0, 1, 0.05], unit: '%', label: 'Music', sec: 'Sound' },
+  { k: 'sfx', def: 1, range: [0, 1, 0.05], unit: '%', label: 'Effects', sec: 'Sound' },
   { k: 'subs', def: 0, check: true, label: 'Subtitles', sec: 'Sound' },
-  { k: 'bright', def: 1, range: [0.6, 1.8, 0.05], label: 'Brightness', sec: 'Picture' },
+  { k: 'bright', def: 1, range: [0.6, 1.8, 0.05], unit: '%', label: 'Brightness', sec: 'Picture' },
   { k: 'shadow', def: 1, check: true, label: 'Flashlight shadows', sec: 'Picture' },
   { k: 'post', def: 1, check: true, label: 'Cinematic effects (bloom). Turn off if the game is slow', sec: 'Picture' },
   { k: 'flash', def: 0, check: true, label: 'Reduce flashing', sec: 'Comfort' },
   { k: 'motion', def: 2, choice: ['Off', 'Reduced', 'Full'], label: 'Camera motion', sec: 'Comfort' },
-  { k: 'fov', def: 75, range: [60, 110, 1], label: 'Field of view', sec: 'Comfort' },
-  { k: 'sens', def: 1, range: [0.2, 3, 0.05], label: 'Mouse sensitivity', sec: 'Input' },
+  { k: 'fov', def: 75, range: [60, 110, 1], unit: '°', label: 'Field of view', sec: 'Comfort' },
+  { k: 'sens', def: 1, range: [0.2, 3, 0.05], unit: '×', label: 'Mouse sensitivity', sec: 'Input' },
   { k: 'inv', def: 0, check: true, label: 'Invert vertical look', sec: 'Input' },
   { k: 'raw', def: 1, check: true, label: 'Raw mouse input', sec: 'Input' },
   { k: 'rumble', def: 1, check: true, label: 'Controller vibration', sec: 'Input' },
@@ -32,15 +33,28 @@ const SET_DEF = /** @type {Settings} */ ({});
 for (const r of SETS) SET_DEF[r.k] = r.def;
 let SET = Object.assign({}, SET_DEF);
 
+function setRow(k) {
+  return SETS.find((s) => s.k === k);
+}
+
 // A setting as a number inside its row's range: stored records are taken as they are, and the newer settings are
 // read through this so that a hand-edited value cannot turn the view inside out.
 function setNum(k) {
-  const r = SETS.find((s) => s.k === k);
+  const r = setRow(k);
   const v = Number(SET[k]);
   if (!Number.isFinite(v)) return r.def;
   if (r.range) return clamp(v, r.range[0], r.range[1]);
   if (r.choice) return clamp(Math.round(v), 0, r.choice.length - 1);
   return v;
+}
+
+// A slider's value as players compare it between games: volumes and brightness in percent, the field of view in
+// degrees, the sensitivity as a factor.
+function setFmt(r, v) {
+  if (r.unit === '%') return Math.round(v * 100) + ' %';
+  if (r.unit === '°') return Math.round(v) + '°';
+  if (r.unit === '×') return v.toFixed(2) + '×';
+  throw new Error('setting ' + r.k + ' has no unit to show');
 }
 
 // One row per action: name, default key (a physical position, KeyboardEvent.code), the pad button of the standard

@@ -60,8 +60,9 @@ function mainMenu() {
 // The control of one settings row: a slider, a check box or a button that steps through the choices.
 function setControl(r, i) {
   if (r.range) {
-    return '<label>' + r.label + '<input type="range" data-s="' + r.k + '" min="' + r.range[0] + '" max="' +
-      r.range[1] + '" step="' + r.range[2] + '" value="' + setNum(r.k) + '"></label>';
+    return '<label>' + r.label + '<output data-v="' + r.k + '">' + setFmt(r, setNum(r.k)) + '</output>' +
+      '<input type="range" data-s="' + r.k + '" min="' + r.range[0] + '" max="' + r.range[1] + '" step="' +
+      r.range[2] + '" value="' + setNum(r.k) + '"></label>';
   }
   if (r.check) {
     return '<label class="chk"><input type="checkbox" data-s="' + r.k + '"' + (SET[r.k] ? ' checked' : '') + '> ' +
@@ -79,7 +80,8 @@ function settingsScr() {
     if (r.k === 'post') html += '<div class="btns">' + bt('gfxset', 'Graphics: ' + gfxLabel()) + '</div>';
   });
   screen('<div class="panel wide"><h2>Settings</h2><div class="btns">' + bt('difset', 'Difficulty: ' + DF().name) +
-    '</div><div class="sgrid">' + html + '</div></div><div class="btns">' + bt('back', 'Back') + '</div></div>');
+    '</div><div class="sgrid">' + html + '</div></div><div class="btns">' + bt('setreset', 'Reset to defaults') +
+    bt('back', 'Back') + '</div></div>');
 }
 
 // One row of the Controls screen: the action, its key (a button that binds it) and its pad button.
@@ -218,6 +220,7 @@ $('#scr').addEventListener('input', (e) => {
   const k = e.target.dataset && e.target.dataset.s;
   if (!k) return;
   SET[k] = e.target.type === 'checkbox' ? (e.target.checked ? 1 : 0) : +e.target.value;
+  if (e.target.type === 'range') $('#scr output[data-v="' + k + '"]').textContent = setFmt(setRow(k), setNum(k));
   quiet(applySet);
   saveSet();
 });

@@ -8,6 +8,7 @@ let ENDF = endRead();  // endings found: A 1, B 2, C 4, D 8, E 16
 const FIN_LINES = 3;   // lines on screen at once; a fourth pushes out the oldest
 const TYPE_MS = 36;    // one more character of speech every 36 ms
 const CREDITS_MS = 30000;
+const FIN_SEEN = 0.9;  // a choice this opaque reads on screen: from here it takes clicks, hovers and the pad
 
 // The layer lives for the whole page, above every other; a cinematic fills it and closing empties it.
 const FINEL = document.createElement('div');
@@ -579,18 +580,25 @@ function finAfterScenes(now) {
   finEnd();
 }
 
-// A choice takes clicks and hovers only once its entrance has ended: a player clicking through the scenes must
-// not pick what they have not seen. The entrance is the choice's first animation; its delay and length are the
-// style sheet's, read off the choice.
+// A choice takes clicks and hovers once the player can see it: a player clicking through the scenes must not pick
+// what is not there yet. Its entrance (its first animation, the style sheet's) runs on the cinematic's clock, as
+// the canvas behind it does, so what is drawn, how far the choice has come in and whether it takes a click never
+// part; the gate reads the opacity the entrance has reached.
 function finPick(F, el) {
-  const cs = getComputedStyle(el);
   el.classList.add('wait');
-  const at = (parseFloat(cs.animationDelay) + parseFloat(cs.animationDuration)) * 1000;
-  F.picks.push({ el, at: Math.round(at) || 0 });
+  const a = el.getAnimations()[0] || null;
+  if (a) a.pause();
+  F.picks.push({ el, a, end: a ? a.effect.getComputedTiming().endTime : 0, cs: getComputedStyle(el), done: !a });
 }
 
 function finWake(F, since) {
-  for (const p of F.picks) if (since >= p.at && p.el.classList.contains('wait')) p.el.classList.remove('wait');
+  for (const p of F.picks) {
+    if (!p.done) {
+      p.a.currentTime = Math.min(since, p.end);
+      p.done = since >= p.end;
+    }
+    if (p.el.classList.contains('wait') && +p.cs.opacity > FIN_SEEN) p.el.classList.remove('wait');
+  }
 }
 
 // Whether a choice (or the end card's button) is on screen and takes input; every way of choosing asks here.
