@@ -105,6 +105,7 @@ const ACTS = {
     build();
     mainMenu();
   },
+  lic: () => licScr(),
   exit: () => exitGame(),
 };
 
