@@ -9,6 +9,7 @@ APT_PKGS=(
   mingw-w64 wine64 python3 curl
   nodejs npm chromium
   nginx-light wrk imagemagick sox desktop-file-utils
+  nsis lintian osslsigncode appstream dpkg-dev fakeroot zip unzip man-db
 )
 
 missing=()
