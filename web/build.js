@@ -1,20 +1,14 @@
 #!/usr/bin/env node
 // Assembles web/ into the one self-contained HTML document that the launcher embeds.
 // index.html holds the markup; {{style}} takes style.css, {{game}} the scripts of scripts.txt
-// in their order, {{licences}} the texts of licences/ (the game's terms and those of what it carries), and
+// in their order, {{licences}} the texts of licences/ (scripts/licences.js), and
 // {{asset:NAME}} a data URL of web/assets/NAME (in markup, style or scripts).
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
 const WEB = __dirname;
-const LICENCE_DIR = path.join(WEB, '..', 'licences');
-// The licence screen's sections, in order: the files of licences/, which every release form also carries.
-const LICENCES = [
-  { file: 'karrowen.txt', title: 'Karrowen' },
-  { file: 'three.js.txt', title: 'three.js, the 3D engine: MIT License' },
-  { file: 'fonts.txt', title: 'Caveat, Cormorant Garamond and IBM Plex Mono, the fonts: SIL Open Font License 1.1' },
-];
+const { licences } = require('../scripts/licences.js');
 const MIME = { '.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg', '.webp': 'image/webp' };
 
 function assetURL(name) {
@@ -47,8 +41,8 @@ function escHTML(s) {
 
 // Inert markup the licence screen copies from; the texts are shown whole, as the licences require.
 function licenceMarkup() {
-  const sections = LICENCES.map(({ file, title }) => '<section><h3>' + escHTML(title) + '</h3><pre>' +
-    escHTML(fs.readFileSync(path.join(LICENCE_DIR, file), 'utf8').trimEnd()) + '</pre></section>');
+  const sections = licences().map(({ title, text }) => '<section><h3>' + escHTML(title) + '</h3><pre>' +
+    escHTML(text) + '</pre></section>');
   return '<template id="licences">' + sections.join('') + '</template>';
 }
 
@@ -63,7 +57,7 @@ function assemble() {
   return withAssets(html).replace(/\{\{(style|game|licences)\}\}/g, (_, k) => parts[k]);
 }
 
-module.exports = { assemble, scriptList, assetURL, gameScript, LICENCES, LICENCE_DIR };
+module.exports = { assemble, scriptList, assetURL, gameScript };
 
 if (require.main === module) {
   const outArg = process.argv.indexOf('--out');

@@ -4,8 +4,6 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
-const path = require('path');
 const H = require('./harness');
 
 let L;
@@ -62,7 +60,7 @@ test('the main menu answers the mouse and the keyboard', async () => {
 });
 
 test('the licence screen shows the game\'s terms and the whole licences of the engine and the fonts', async () => {
-  const { LICENCES, LICENCE_DIR } = require('../../web/build.js');
+  const { licences } = require('../../scripts/licences.js');
   const { page, close } = await menu();
   try {
     await btn(page, 'Licences').click();
@@ -70,8 +68,7 @@ test('the licence screen shows the game\'s terms and the whole licences of the e
     const shown = await page.locator('#scr .lics section').evaluateAll((ss) => ss.map((s) => ({
       title: s.querySelector('h3').textContent, text: s.querySelector('pre').textContent })));
     // every file of licences/, whole and in order, as the release forms carry them
-    assert.deepStrictEqual(shown, LICENCES.map(({ file, title }) => ({
-      title, text: fs.readFileSync(path.join(LICENCE_DIR, file), 'utf8').trimEnd() })));
+    assert.deepStrictEqual(shown, licences().map(({ title, text }) => ({ title, text })));
     assert.match(shown[0].text, /^Karrowen\n\nCopyright the Karrowen authors\. All rights reserved\.$/);
     assert.match(shown[1].text, /Copyright © 2010-2021 three\.js authors[\s\S]*Permission is hereby granted/);
     assert.match(shown[2].text, /IBM Corp\.[\s\S]*SIL OPEN FONT LICENSE Version 1\.1[\s\S]*OTHER DEALINGS IN THE FONT SOFTWARE\.$/);
