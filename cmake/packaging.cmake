@@ -78,7 +78,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium | google-chrome-stable | microsoft-edge-stable | brave-browser")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
   # Lines under 80 columns, as Debian's tools show them; a blank line separates paragraphs.
   string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Karrowen is played over six nights in the abandoned Karrowen Toys factory,"
