@@ -6,7 +6,7 @@ JOBS    ?= 2
 # How long `make fuzz` runs the request fuzzer.
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup build win run test test-cpp test-web bench fuzz clean playtest playtest-subset
+.PHONY: setup build win run test test-cpp test-web bench fuzz clean playtest playtest-subset dist
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +21,11 @@ win: setup
 
 run: build
 	./$(BUILD)/karrowen
+
+# The release in dist/: Karrowen-<version>-setup.exe, Karrowen-<version>-win64.zip, karrowen_<version>_amd64.deb
+# and SHA256SUMS; signed when KARROWEN_SIGN_CERT and KARROWEN_SIGN_KEY name PEM files (scripts/dist.sh).
+dist: build win
+	@bash scripts/dist.sh
 
 # Both suites run even when the first fails, so one run shows every failure.
 test: build win

@@ -9,6 +9,8 @@ APT_PKGS=(
   mingw-w64 wine64 python3 curl
   nodejs npm chromium
   nginx-light wrk imagemagick sox desktop-file-utils
+  # make dist and its tests: the setup program, signing, the Debian package and its checks
+  nsis lintian osslsigncode appstream dpkg-dev man-db openssl
 )
 
 missing=()

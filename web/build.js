@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Assembles web/ into the one self-contained HTML document that the launcher embeds.
 // index.html holds the markup; {{style}} takes style.css, {{game}} the scripts of scripts.txt
-// in their order, and {{asset:NAME}} a data URL of web/assets/NAME (in markup, style or scripts).
+// in their order, {{licences}} the texts of licences/ (scripts/licences.js), and
+// {{asset:NAME}} a data URL of web/assets/NAME (in markup, style or scripts).
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
 const WEB = __dirname;
+const { licences } = require('../scripts/licences.js');
 const MIME = { '.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg', '.webp': 'image/webp' };
 
 function assetURL(name) {
@@ -33,6 +35,17 @@ function safeInline(js) {
   return js.replace(/<\/script/gi, '<\\/script');
 }
 
+function escHTML(s) {
+  return s.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+}
+
+// Inert markup the licence screen copies from; the texts are shown whole, as the licences require.
+function licenceMarkup() {
+  const sections = licences().map(({ title, text }) => '<section><h3>' + escHTML(title) + '</h3><pre>' +
+    escHTML(text) + '</pre></section>');
+  return '<template id="licences">' + sections.join('') + '</template>';
+}
+
 function withAssets(text) {
   return text.replace(/\{\{asset:([\w./-]+)\}\}/g, (_, name) => assetURL(name));
 }
@@ -40,8 +53,8 @@ function withAssets(text) {
 function assemble() {
   const html = fs.readFileSync(path.join(WEB, 'index', 'index.html'), 'utf8');
   const css = fs.readFileSync(path.join(WEB, 'index', 'style.css'), 'utf8');
-  const parts = { style: withAssets(css), game: safeInline(withAssets(gameScript())) };
-  return withAssets(html).replace(/\{\{(style|game)\}\}/g, (_, k) => parts[k]);
+  const parts = { style: withAssets(css), game: safeInline(withAssets(gameScript())), licences: licenceMarkup() };
+  return withAssets(html).replace(/\{\{(style|game|licences)\}\}/g, (_, k) => parts[k]);
 }
 
 module.exports = { assemble, scriptList, assetURL, gameScript };

@@ -36,7 +36,7 @@ test('the main menu answers the mouse and the keyboard', async () => {
     const items = await page.locator('#scr .menu button').allTextContents();
     assert.deepStrictEqual(items, ['Continue — Night 6', 'New Game', 'Select Night', 'Bestiary', 'Settings',
       'Controls', 'Exit Game']);
-    assert.match(await scrText(page), /Ten years after Mila disappeared\.[\s\S]*Version 1\.3$/);
+    assert.match(await scrText(page), /Ten years after Mila disappeared\.[\s\S]*Version 1\.3 · Licences$/);
     await H.shot(page, 'docs/screens-main.png');
 
     await btn(page, 'Controls').click();
@@ -54,6 +54,32 @@ test('the main menu answers the mouse and the keyboard', async () => {
     await page.keyboard.press('ArrowUp');
     assert.strictEqual(await g(page, () => document.activeElement.textContent), 'Back');
     await page.keyboard.press('Enter');
+    assert.strictEqual(await g(page, () => $('#scr').className), 'on main');
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
+test('the licence screen shows the game\'s terms and the whole licences of the engine and the fonts', async () => {
+  const { licences } = require('../../scripts/licences.js');
+  const { page, close } = await menu();
+  try {
+    await btn(page, 'Licences').click();
+    assert.strictEqual(await heading(page), 'Licences');
+    const shown = await page.locator('#scr .lics section').evaluateAll((ss) => ss.map((s) => ({
+      title: s.querySelector('h3').textContent, text: s.querySelector('pre').textContent })));
+    // every file of licences/, whole and in order, as the release forms carry them
+    assert.deepStrictEqual(shown, licences().map(({ title, text }) => ({ title, text })));
+    assert.match(shown[0].text, /^Karrowen\n\nCopyright the Karrowen authors\. All rights reserved\.$/);
+    assert.match(shown[1].text, /Copyright © 2010-2021 three\.js authors[\s\S]*Permission is hereby granted/);
+    assert.match(shown[2].text, /IBM Corp\.[\s\S]*SIL OPEN FONT LICENSE Version 1\.1[\s\S]*OTHER DEALINGS IN THE FONT SOFTWARE\.$/);
+    await settle(page);
+    await H.shot(page, 'docs/screens-licences.png');
+    // the long texts scroll inside the panel, so Back stays on screen
+    await page.locator('#scr .lics').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+    await H.shot(page, 'docs/screens-licences-end.png');
+    const back = await btn(page, 'Back').boundingBox();
+    assert.ok(back && back.y + back.height <= page.viewportSize().height, 'Back is on screen: ' + JSON.stringify(back));
+    await btn(page, 'Back').click();
     assert.strictEqual(await g(page, () => $('#scr').className), 'on main');
     assert.strictEqual(await H.errors(page), '');
   } finally { await close(); }

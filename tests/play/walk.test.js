@@ -8,12 +8,13 @@ const assert = require('node:assert');
 const H = require('../e2e/harness');
 const { walk } = require('./walker');
 
-const SEED = 6;
-const STEPS = 200;
-// The screens this walk comes to: the menus and their panels, a finale with its choice, an ending's credits and end
-// card, a closed game opened again, the night and the night watch.
+const SEED = 22;
+const STEPS = 400;
+// The screens this walk comes to: the menus and their panels, the licences, a finale with its choice, an ending's
+// credits and end card, a closed game opened again, the night and the night watch. Any change to what a screen
+// offers changes the walk from there on; the seed is then chosen again to reach them all.
 const MAIN = ['warning', 'main menu', 'settings', 'controls', 'controls binding', 'difficulty', 'select night', 'night log',
-  'bestiary', 'finale', 'final choice', 'credits', 'end card', 'closed', 'play', 'watch'];
+  'bestiary', 'licences', 'finale', 'final choice', 'credits', 'end card', 'closed', 'play', 'watch'];
 
 let L;
 test.before(async () => { L = await H.launch(); });

@@ -127,6 +127,7 @@ function probe() {
     if (t === 'Controls') return INP.binding ? 'controls binding' : 'controls';
     if (t === 'Settings') return state === 'pause' ? 'settings in pause' : 'settings';
     if (t === 'Choose difficulty') return 'difficulty';
+    if (t === 'Licences') return 'licences';
     if (t.startsWith('Could not load')) return 'load failed';
     return 'panel ' + (t || s.className || 'empty');
   }

@@ -113,6 +113,7 @@ const ACTS = {
     build();
     mainMenu();
   },
+  lic: () => licScr(),
   exit: () => exitGame(),
 };
 

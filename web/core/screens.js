@@ -52,7 +52,7 @@ function mainMenu() {
   screen('<div class="title"><h1>Karrowen</h1><p>Ten years after Mila disappeared.</p></div>' +
     '<div class="menu">' + cont + bt('new', 'New Game') + bt('nights', 'Select Night') + bt('best', 'Bestiary') +
     bt('set', 'Settings') + bt('how', 'Controls') + bt('exit', 'Exit Game') + '</div>' +
-    '<div class="foot">Version 1.3</div>', 'main');
+    '<div class="foot">Version 1.3 · ' + bt('lic', 'Licences') + '</div>', 'main');
   state = 'menu';
   quiet(() => { menuMusic(true); MBG.k = level; mbCaption(level); });
 }
@@ -185,6 +185,12 @@ function pauseMenu() {
 function backScr() {
   if (backTo === 'pause') pauseMenu();
   else mainMenu();
+}
+
+// The game's terms and the full licences of the engine and the fonts it carries, from the page's inert copy.
+function licScr() {
+  screen('<div class="panel wide"><h2>Licences</h2><div class="lics" tabindex="0">' + $('#licences').innerHTML +
+    '</div><div class="btns">' + bt('back', 'Back') + '</div></div>');
 }
 
 function loadFailScr(err) {

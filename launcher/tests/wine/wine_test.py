@@ -7,7 +7,9 @@ from Linux, the browser command line as a fake chrome.exe of ours records it, th
 path, the relay's WinHTTP client and SHA-1 cache keys against a local upstream, and the end after a
 farewell.
 
-    wine_test.py <Karrowen.exe> <fake_browser.c>     exit 1 when the exe, wine, mingw-w64 or curl is missing
+    wine_test.py <Karrowen.exe> <fake_browser.c> <version>     exit 1 when the exe, wine, mingw-w64 or curl is missing
+
+The version is the CMake project's (1.2.3), which the version block and the manifest carry as 1.2.3.0.
 """
 import contextlib
 import fcntl
@@ -30,7 +32,7 @@ RESOURCES = os.path.join(HERE, "..", "..", "resources")
 ROOT = os.path.join(HERE, "..", "..", "..")
 PORT = 47813
 BASE = "http://127.0.0.1:%d" % PORT
-LOCK = "/tmp/karrowen-port.lock"
+LOCK = os.environ.get("KARROWEN_PORT_LOCK", "/tmp/karrowen-port.lock")
 MINGW = "x86_64-w64-mingw32-"
 # Debian's wine64 alone has no wine/wineserver on PATH (the "wine" package adds them).
 WINE = shutil.which("wine") or "/usr/lib/wine/wine64"
@@ -121,8 +123,10 @@ def version_tree(b, off=0):
     return key, value, children
 
 
-def check_resources(exe):
+def check_resources(exe, version):
     res = resources(exe)
+    v4 = version + ".0"
+    major, minor, patch = (int(n) for n in version.split("."))
     group = res.get((14, 1), b"")
     check(len(group) == 6 + 14 * 7 and struct.unpack_from("<HHH", group) == (0, 1, 7), "one icon group of seven icons")
     for n, size in enumerate(ICON_SIZES):
@@ -138,8 +142,9 @@ def check_resources(exe):
     if check(ver is not None, "version block"):
         _key, fixed, children = version_tree(ver)
         sig, _sv, fvms, fvls, pvms, pvls, _m, _f, fos, ftype = struct.unpack_from("<10I", fixed)
-        check((sig, fvms, fvls, pvms, pvls, fos, ftype) == (0xFEEF04BD, 0x10000, 0, 0x10000, 0, 0x40004, 1),
-              "fixed part: 1.0.0.0 twice, Windows NT 32-bit API, application")
+        ms, ls = major << 16 | minor, patch << 16
+        check((sig, fvms, fvls, pvms, pvls, fos, ftype) == (0xFEEF04BD, ms, ls, ms, ls, 0x40004, 1),
+              "fixed part: %s twice, Windows NT 32-bit API, application" % v4)
         strings = {}
         trans = None
         for key, value, kids in children:
@@ -149,11 +154,12 @@ def check_resources(exe):
             if key == "VarFileInfo":
                 trans = kids[0][1] if kids else None
         want = {"FileDescription": "Karrowen", "InternalName": "Karrowen", "OriginalFilename": "Karrowen.exe",
-                "ProductName": "Karrowen", "FileVersion": "1.0.0.0", "ProductVersion": "1.0.0.0"}
+                "ProductName": "Karrowen", "FileVersion": v4, "ProductVersion": v4}
         check(strings.get("040904b0") == want, "version strings, US English, Unicode: %s" % strings)
         check(trans == struct.pack("<HH", 0x0409, 1200), "translation 0x0409 / 1200")
-    manifest = open(os.path.join(RESOURCES, "karrowen.manifest"), "rb").read()
-    check(res.get((24, 1)) == manifest, "manifest is karrowen.manifest, byte for byte")
+    manifest = open(os.path.join(RESOURCES, "karrowen.manifest.in"), "rb").read().replace(b"@KARROWEN_VERSION4@",
+                                                                                           v4.encode())
+    check(res.get((24, 1)) == manifest, "manifest is karrowen.manifest.in with version %s, byte for byte" % v4)
 
 
 # ---- a local upstream for the relay --------------------------------------------------------------
@@ -374,10 +380,10 @@ def run_under_wine(exe, fake_src, tmp):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__)
         return 2
-    exe, fake_src = sys.argv[1], sys.argv[2]
+    exe, fake_src, version = sys.argv[1:]
     # A time-out from the test runner still ends the wine server and removes the prefix.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     # The setup installs wine, mingw-w64 and curl and `make test` builds the exe: anything missing means
@@ -386,7 +392,7 @@ def main():
         print("FAIL: %s is not built (make win)" % exe)
         return 1
     check_pe(exe)
-    check_resources(exe)
+    check_resources(exe, version)
     missing = [n for n, ok in (("wine64", os.path.exists(WINE)), ("mingw-w64", shutil.which(MINGW + "gcc")),
                                ("curl", shutil.which("curl"))) if not ok]
     if missing:
