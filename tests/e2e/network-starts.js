@@ -95,17 +95,18 @@ async function oneStart(H, home) {
     const P = await H.openPage(L, { query: '?warn', init: [firstDrawProbe], storage: { kw_set: JSON.stringify({ gfx: 3 }) } });
     try {
       P.page.setDefaultTimeout(180000);
-      await P.page.waitForFunction(() => window.__kwFirstDraw !== undefined && state === 'menu', null, { polling: 50 });
+      await P.page.waitForFunction(() => window.__kwFirstDraw !== undefined && state === 'menu' &&
+        performance.getEntriesByName('first-contentful-paint').length > 0, null, { polling: 50 });
       // Times first: loading the faces below may fetch files the menu did not need.
       const seen = await P.page.evaluate(() => {
         const relayed = performance.getEntriesByType('resource').filter((e) => new URL(e.name).pathname.startsWith('/cdn/'));
-        const paint = performance.getEntriesByName('first-contentful-paint')[0];
+        const paint = performance.getEntriesByName('first-contentful-paint')[0];  // the warning's
         return {
           state,
           three: THREE.REVISION,
           bloom: !!(POST.ok && POST.c && POST.c.passes.some((p) => p.constructor.name === 'UnrealBloomPass')),
           warning: !!document.getElementById('warn_scr'),
-          paintMs: paint ? paint.startTime : null,
+          paintMs: paint.startTime,
           menuMs: Math.max(window.__kwFirstDraw, ...relayed.map((e) => e.responseEnd)),
           relayed: relayed.length,
         };

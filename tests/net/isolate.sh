@@ -15,7 +15,8 @@ server=127.0.0.1
 if [ "${1:-}" = --no-route ]; then server=192.0.2.1; shift; fi
 ip link set lo up
 resolv=$(mktemp)
-printf 'nameserver %s\noptions timeout:1 attempts:1\n' "$server" > "$resolv"
+# The resolver's own time-outs and retries, as on a player's machine.
+printf 'nameserver %s\n' "$server" > "$resolv"
 mount --bind "$resolv" /etc/resolv.conf
 # The hosts file stays as it is: none of the relay's hosts is in it.
 exec "$@"
