@@ -29,6 +29,9 @@
 //   H.closeBrowser() does so without stopping the launcher.
 //   await H.step(page, frames, ms = 1000 / 60)     // run `frames` animation frames, `ms` apart (manualClock)
 //        (under manualClock, page.waitForFunction needs { polling: 100 }: its default polls on animation frames)
+//   await H.until(page, fn, arg, timeout = 180000)  // polls fn in the page from here, every 100 ms, until it is truthy:
+//        a wait that does not ride on the page's own timers (page.waitForFunction's polling does, and
+//        timersOnStepClock puts them on the stepped clock)
 //   await H.errors(page)                           // error box / red message line / uncaught errors, '' if none
 //   await H.shot(page, 'docs/area-name.png')
 //
@@ -300,6 +303,16 @@ async function step(page, frames = 1, ms = 1000 / 60) {
   }, [frames, ms]);
 }
 
+async function until(page, fn, arg, timeout = 180000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await page.evaluate(fn, arg);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`H.until: not within ${timeout} ms: ${fn}`);
+    await sleep(100);
+  }
+}
+
 // What the player would see of errors: the error box, a red "Error: " message line, else any uncaught error.
 async function errors(page) {
   const shown = await page.evaluate(() => {
@@ -319,4 +332,4 @@ async function shot(page, file) {
   return out;
 }
 
-module.exports = { launch, openPage, closeBrowser, step, errors, shot, seedCache, cacheKey, pageRefs, seedInit, PORT, ROOT };
+module.exports = { launch, openPage, closeBrowser, step, until, errors, shot, seedCache, cacheKey, pageRefs, seedInit, PORT, ROOT };
