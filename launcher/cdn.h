@@ -29,7 +29,7 @@ inline constexpr std::string_view kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
     "Safari/537.36";
 inline constexpr std::chrono::seconds kLimit{30};
-// The page asks for about 1.5 MB of cached files; room for all of them several times over.
+// The page's files come to about 1.5 MB: room for them several times over, for a build that carries none.
 inline constexpr std::size_t kMemoryBudget = 16u << 20;
 
 // Cached files kept in memory once read, so that a hit costs a status query instead of a file read.
