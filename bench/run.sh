@@ -5,6 +5,7 @@ cd "$(dirname "$0")"
 bash launcher.sh
 bash copies.sh
 node offline.js
+node network.js
 bash soak.sh
 for b in boot nightstart page world update units; do
   [ -f "$b.js" ] && node "$b.js"

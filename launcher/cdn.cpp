@@ -1,4 +1,5 @@
-// Relay requests: cache hit, or one upstream fetch that is cached only when it came back whole.
+// Relay requests: the carried copy, else a cache hit, else one upstream fetch that is cached only when it
+// came back whole.
 #include "cdn.h"
 
 #include <algorithm>
@@ -86,6 +87,21 @@ void Memory::drop(std::map<std::string, Copy>::iterator it) {
     copies_.erase(it);
 }
 
+Memory::Bytes Carried::opened(const fallback::Copy& c) {
+    std::lock_guard l(m_);
+    auto it = bodies_.find(&c);
+    return it == bodies_.end() ? nullptr : it->second;
+}
+
+Memory::Bytes Carried::open(const fallback::Copy& c) {
+    if (auto bytes = opened(c)) return bytes;
+    // Opened outside the lock: two first requests may both inflate, and the first kept wins.
+    auto body = fallback::open(c);
+    if (!body) return nullptr;
+    std::lock_guard l(m_);
+    return bodies_.try_emplace(&c, std::make_shared<const std::string>(std::move(*body))).first->second;
+}
+
 namespace {
 
 // The cache file's bytes, kept in memory when the file stood still while it was read.
@@ -105,6 +121,15 @@ void handle(const Relay& relay, const server::Request& req, server::Reply& rep) 
     if (!t) return server::errorReply(rep, http::status::not_found, "404 page not found");
     std::string url = upstreamURL(*t, req.rawQuery);
     rep.msg.set(http::field::content_type, contentType(*t));
+    // What the executable carries is what the page references, byte for byte: asking a CDN for it first
+    // made every start wait out the network's time-outs where the network does not answer, and sent the
+    // player's address to the CDNs and the font host for nothing.
+    if (const fallback::Copy* copy = relay.carried->find(url)) {
+        if (auto bytes = relay.carried->opened(*copy)) return rep.setShared(std::move(bytes));
+        if (!req.mayBlock) return rep.toPool();
+        if (auto bytes = relay.carried->open(*copy)) return rep.setShared(std::move(bytes));
+        // A copy that does not open is a broken build (its tests fail); the path is relayed as any other.
+    }
     if (auto bytes = relay.memory->fresh(url)) return rep.setShared(std::move(bytes));
     if (!req.mayBlock) return rep.toPool();
 
@@ -115,13 +140,8 @@ void handle(const Relay& relay, const server::Request& req, server::Reply& rep) 
     std::string fetchURL = relay.fetchBase + url.substr(8);
     platform::HttpReply up = platform::httpsGet(fetchURL, kUserAgent, relay.limit);
     // A body cut off part-way is no resource: it is neither served as whole nor cached.
-    if (up.status != 200 || !up.complete) {
-        // A first run without a network still gets the engine and fonts. Not cached: the next run
-        // with a network fetches and keeps the CDN's own.
-        if (const fallback::Copy* copy = fallback::find(relay.builtIn, url))
-            if (auto body = fallback::open(*copy)) return rep.setOwned(std::move(*body));
+    if (up.status != 200 || !up.complete)
         return server::errorReply(rep, http::status::bad_gateway, "offline");
-    }
 
     std::string body = std::move(up.body);
     if (t->host == kStyleHost)

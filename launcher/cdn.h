@@ -1,4 +1,5 @@
-// The CDN relay: "/cdn/" + host + path answered from the disk cache, or fetched once and kept.
+// The CDN relay: "/cdn/" + host + path answered from the copy the executable carries, else from the
+// disk cache, or fetched once and kept.
 #pragma once
 
 #include <array>
@@ -28,7 +29,7 @@ inline constexpr std::string_view kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
     "Safari/537.36";
 inline constexpr std::chrono::seconds kLimit{30};
-// The page asks for about 1.5 MB of cached files; room for all of them several times over.
+// The page's files come to about 1.5 MB: room for them several times over, for a build that carries none.
 inline constexpr std::size_t kMemoryBudget = 16u << 20;
 
 // Cached files kept in memory once read, so that a hit costs a status query instead of a file read.
@@ -57,14 +58,31 @@ class Memory {
     std::uint64_t clock_ = 0;
 };
 
+// The copies the executable carries, each opened on its first request and kept in memory: what the
+// page references is served with no disk read, no name lookup and no connection.
+class Carried {
+  public:
+    explicit Carried(std::span<const fallback::Copy> copies = {}) : copies_(copies) {}
+    const fallback::Copy* find(std::string_view url) const { return fallback::find(copies_, url); }
+    // The body, once a request has opened it; else nullptr.
+    Memory::Bytes opened(const fallback::Copy& c);
+    // Opens and keeps the body; nullptr when the stored bytes do not open (a broken build).
+    Memory::Bytes open(const fallback::Copy& c);
+
+  private:
+    std::span<const fallback::Copy> copies_;
+    std::mutex m_;
+    std::map<const fallback::Copy*, Memory::Bytes> bodies_;
+};
+
 struct Relay {
     std::filesystem::path cacheDir;
     // What replaces "https://" when fetching; only tests point it elsewhere (a local server).
     std::string fetchBase = "https://";
     std::chrono::seconds limit = kLimit;
-    // Answers for a miss that could not be fetched; never written to the cache.
-    std::span<const fallback::Copy> builtIn;
-    // Shared by copies of the relay.
+    // Answers before the cache and the network, whatever they hold; never written to the cache.
+    // Shared by copies of the relay, like memory.
+    std::shared_ptr<Carried> carried = std::make_shared<Carried>();
     std::shared_ptr<Memory> memory = std::make_shared<Memory>();
 };
 
@@ -79,8 +97,8 @@ std::string upstreamURL(const Target& t, std::string_view rawQuery);
 std::string cacheKey(std::string_view url);
 std::string_view contentType(const Target& t);
 
-// A hit whose copy is in memory is answered at once; anything that reads the disk or the network asks
-// for the pool (Reply::toPool) and is answered there.
+// A carried file, or a hit whose copy is in memory, is answered at once; anything that opens a carried
+// copy, reads the disk or the network asks for the pool (Reply::toPool) and is answered there.
 void handle(const Relay& relay, const server::Request& req, server::Reply& rep);
 
 }  // namespace cdn

@@ -1,5 +1,5 @@
-// The engine and fonts carried inside the executable, for a first run without a network: the relay
-// answers from them only when the CDN cannot be reached and nothing is cached.
+// The engine and fonts carried inside the executable, the pinned bytes of what the page references: the
+// relay answers those paths from them on every start, before its cache and without the network.
 #pragma once
 
 #include <cstddef>

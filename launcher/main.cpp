@@ -55,7 +55,7 @@ int main() {
 
     static const std::string prepared = pages::prepare(embed::page());
     static cdn::Relay relay{dataDir / "cache"};
-    relay.builtIn = fallback::builtIn();
+    relay.carried = std::make_shared<cdn::Carried>(fallback::builtIn());
     server::Limits limits;
     limits.maxConnections = server::connectionCap(platform::raiseFileLimit());
 #ifdef KARROWEN_TEST_SEAMS

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 APT_PKGS=(
   cmake g++ make pkg-config clang-format clang libclang-rt-14-dev
   libboost-dev libcurl4-openssl-dev libssl-dev libgtest-dev
-  mingw-w64 wine64 python3 curl
+  mingw-w64 wine64 python3 curl iproute2
   nodejs npm chromium
   nginx-light wrk imagemagick sox desktop-file-utils
   # make dist and its tests: the setup program, signing, the Debian package and its checks

@@ -1,5 +1,5 @@
-// The built-in copies: opening them (stored or deflated), and the relay answering from them only for a
-// miss that cannot be fetched, without writing them to the cache.
+// The built-in copies: opening them (stored or deflated), and the relay answering from them before its
+// cache and the network, without writing them to the cache.
 #include "fallback.h"
 
 #include <gtest/gtest.h>
@@ -99,14 +99,15 @@ class RelayFallback : public ::testing::Test {
             {"https://cdn.jsdelivr.net/npm/broken.js", "xx", 5, false},
         };
         // Nothing listens on port 9 of the loopback: every fetch fails at once.
-        relay = cdn::Relay{dir / "cache", "http://127.0.0.1:9/", std::chrono::seconds(2), copies};
+        relay = cdn::Relay{dir / "cache", "http://127.0.0.1:9/", std::chrono::seconds(2),
+                           std::make_shared<cdn::Carried>(copies)};
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void get(const std::string& target, server::Reply& rep) {
+    void get(const std::string& target, server::Reply& rep, bool mayBlock = true) {
         server::http::request<server::http::string_body> msg{server::http::verb::get, target, 11};
         auto req = *server::parseTarget(std::move(msg));
-        req.mayBlock = true;  // as on the server's pool
+        req.mayBlock = mayBlock;  // true as on the server's pool
         cdn::handle(relay, req, rep);
     }
     bool cacheEmpty() const { return !fs::exists(dir / "cache") || fs::is_empty(dir / "cache"); }
@@ -117,7 +118,7 @@ class RelayFallback : public ::testing::Test {
     cdn::Relay relay;
 };
 
-TEST_F(RelayFallback, AnUnfetchableMissIsAnsweredFromTheCopyAndNotCached) {
+TEST_F(RelayFallback, ACarriedFileIsAnsweredFromItsCopyAndNotCached) {
     server::Reply js, css;
     get("/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", js);
     EXPECT_EQ(js.msg.result(), status::ok);
@@ -143,14 +144,32 @@ TEST_F(RelayFallback, OnlyTheExactAddressAndAWholeCopyAnswer) {
     EXPECT_TRUE(cacheEmpty());
 }
 
-TEST_F(RelayFallback, ACachedBodyWinsOverTheCopy) {
+// A cache file under a carried address (an older build kept the CDN's own) is not read: the carried
+// bytes are what the page was made with.
+TEST_F(RelayFallback, TheCopyWinsOverACachedBody) {
     fs::create_directories(dir / "cache");
     const std::string url = "https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js";
     std::ofstream(dir / "cache" / cdn::cacheKey(url), std::ios::binary) << "var THREE={fromTheCDN:1};";
     server::Reply r;
     get("/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", r);
     EXPECT_EQ(r.msg.result(), status::ok);
-    EXPECT_EQ(r.body(), "var THREE={fromTheCDN:1};");
+    EXPECT_EQ(r.body(), kScript);
+}
+
+// The connection's own thread answers a carried file once it has been opened: no pool, so no disk and
+// no network, on every later request. Only the first opening goes to the pool.
+TEST_F(RelayFallback, AnOpenedCopyIsAnsweredOnTheConnectionsThread) {
+    const std::string target = "/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js";
+    server::Reply before, opened, after;
+    get(target, before, false);
+    EXPECT_TRUE(before.pooled);
+    get(target, opened);
+    EXPECT_EQ(opened.body(), kScript);
+    get(target, after, false);
+    EXPECT_FALSE(after.pooled);
+    EXPECT_EQ(after.msg.result(), status::ok);
+    EXPECT_EQ(after.body(), kScript);
+    EXPECT_EQ(after.msg[field::content_type], "application/javascript; charset=utf-8");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "cdn.h"
+#include "fallback.h"
 
 extern char** environ;
 
@@ -181,8 +182,8 @@ struct Upstream {
                       " X\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + extra,
                   body);
         };
-        if (target == "/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js")
-            full(200, "var THREE={REVISION:'128'};");
+        if (target == "/cdn.jsdelivr.net/npm/three@0.128.0/examples/js/loaders/GLTFLoader.js")
+            full(200, "THREE.GLTFLoader=function(){};");
         else if (target == "/cdn.jsdelivr.net/npm/moved.js")
             full(301, "", "\r\nLocation: /cdn.jsdelivr.net/npm/target.js");
         else if (target == "/cdn.jsdelivr.net/npm/target.js")
@@ -407,22 +408,45 @@ TEST_F(Running, CacheHitsComeFromDiskIncludingEmptyFiles) {
     for (const auto& r : upstream->requests()) EXPECT_EQ(r.find("seeded"), std::string::npos) << r;
 }
 
+// A module the page does not reference, so the executable does not carry it.
 TEST_F(Running, AMissIsFetchedOnceAndKept) {
-    const std::string path = "/cdn/cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js";
+    const std::string rest = "/npm/three@0.128.0/examples/js/loaders/GLTFLoader.js";
     for (int i = 0; i < 2; ++i) {
-        Response r = get(path);
+        Response r = get("/cdn/cdn.jsdelivr.net" + rest);
         EXPECT_EQ(r.result_int(), 200);
-        EXPECT_EQ(r.body(), "var THREE={REVISION:'128'};");
+        EXPECT_EQ(r.body(), "THREE.GLTFLoader=function(){};");
     }
-    EXPECT_EQ(slurp(cacheFile("https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js")),
-              "var THREE={REVISION:'128'};");
+    EXPECT_EQ(slurp(cacheFile("https://cdn.jsdelivr.net" + rest)), "THREE.GLTFLoader=function(){};");
     int fetched = 0;
     for (const auto& r : upstream->requests()) {
-        if (r.find("three.min.js") == std::string::npos) continue;
+        if (r.find("GLTFLoader.js") == std::string::npos) continue;
         ++fetched;
         EXPECT_EQ(r.substr(r.find(' ') + 1), cdn::kUserAgent);
     }
     EXPECT_EQ(fetched, 1);
+}
+
+// What the page references comes from the executable, ahead of a cache file under its name (here a
+// stale one) and of the upstream, and is never written to the cache.
+TEST_F(Running, CarriedFilesAreServedFromTheExecutableAlone) {
+    auto copies = fallback::builtIn();
+    ASSERT_FALSE(copies.empty()) << "this build carries no engine or fonts";
+    fs::create_directories(home / "cache/Karrowen/cache");
+    for (const auto& c : copies) std::ofstream(cacheFile(std::string(c.url))) << "stale";
+    for (const auto& c : copies) {
+        const std::string url(c.url);
+        SCOPED_TRACE(url);
+        Response r = get("/cdn/" + url.substr(8));
+        EXPECT_EQ(r.result_int(), 200);
+        EXPECT_TRUE(r.body() == fallback::open(c)) << r.body().size() << " bytes";
+        EXPECT_EQ(r[http::field::content_type], cdn::contentType(*cdn::target("/cdn/" + url.substr(8))));
+        EXPECT_EQ(slurp(cacheFile(url)), "stale");
+    }
+    for (const auto& r : upstream->requests())
+        for (const auto& c : copies) {
+            std::string path = std::string(c.url).substr(7);  // "/" + host + path, as the test base sends it
+            EXPECT_NE(r.substr(0, r.find(' ')), path);
+        }
 }
 
 TEST_F(Running, ARedirectEndingIn200IsCachedUnderTheAskedURL) {

@@ -4,8 +4,11 @@
 //   const H = require('./harness');
 //   const L = await H.launch({ engine: true });   // lock the port, seed a temp cache, start the launcher
 //        engine: false: no engine anywhere (out of the cache, and the pages' requests for it fail as
-//        they would without the launcher's built-in copy); seed: false starts with an empty cache, so the
-//        relay answers from its built-in copies; heartbeat: false sends no /hb (default: every 1 s)
+//        they would without the launcher's built-in copy); seed: false starts with an empty cache (the
+//        relay answers the page's files from its built-in copies either way); heartbeat: false sends no /hb (default: every 1 s);
+//        home: a folder kept across starts (the data folder goes under it, and stays after stop), so a
+//        second start finds what the first left; deadProxy: false leaves the launcher's fetches to the
+//        namespace's own network (tests/net), not to the dead proxy
 //        L.url, L.dataDir, L.cacheDir, await L.stop()
 //   const P = await H.openPage(L, {
 //     viewport: { width: 640, height: 360 },       // default 640x360
@@ -26,6 +29,9 @@
 //   H.closeBrowser() does so without stopping the launcher.
 //   await H.step(page, frames, ms = 1000 / 60)     // run `frames` animation frames, `ms` apart (manualClock)
 //        (under manualClock, page.waitForFunction needs { polling: 100 }: its default polls on animation frames)
+//   await H.until(page, fn, arg, timeout = 180000)  // polls fn in the page from here, every 100 ms, until it is truthy:
+//        a wait that does not ride on the page's own timers (page.waitForFunction's polling does, and
+//        timersOnStepClock puts them on the stepped clock)
 //   await H.errors(page)                           // error box / red message line / uncaught errors, '' if none
 //   await H.shot(page, 'docs/area-name.png')
 //
@@ -94,10 +100,22 @@ function portOpen() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function launch({ engine = true, fonts = true, heartbeat = true, seed = true } = {}) {
+const PROXY_VARS = ['https_proxy', 'HTTPS_PROXY', 'http_proxy', 'HTTP_PROXY', 'ALL_PROXY', 'all_proxy', 'no_proxy', 'NO_PROXY'];
+
+// The launcher's environment: every proxy variable cleared, or all of them pointing at a dead proxy.
+function launcherEnv(tmp, noBrowser, deadProxy) {
+  const env = { ...process.env, XDG_CACHE_HOME: tmp, BROWSER: noBrowser };
+  for (const v of PROXY_VARS) delete env[v];
+  if (!deadProxy) return env;
+  const dead = 'http://127.0.0.1:9';
+  return { ...env, https_proxy: dead, HTTPS_PROXY: dead, http_proxy: dead, HTTP_PROXY: dead, ALL_PROXY: dead, no_proxy: '', NO_PROXY: '' };
+}
+
+async function launch({ engine = true, fonts = true, heartbeat = true, seed = true, home = null, deadProxy = true } = {}) {
   const release = await takeLock();
   let proc = null;
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'karrowen-e2e-'));
+  const tmp = home || fs.mkdtempSync(path.join(os.tmpdir(), 'karrowen-e2e-'));
+  const removeTmp = () => { if (!home) fs.rmSync(tmp, { recursive: true, force: true }); };
   try {
     // Someone outside the lock may hold the port for a moment; give them 30 s.
     for (let i = 0; await portOpen(); i++) {
@@ -111,14 +129,7 @@ async function launch({ engine = true, fonts = true, heartbeat = true, seed = tr
     fs.writeFileSync(noBrowser, '#!/bin/sh\nexit 0\n', { mode: 0o755 });
     const bin = process.env.KARROWEN_BIN || path.join(ROOT, 'build', 'karrowen');
     if (!fs.existsSync(bin)) throw new Error(`launcher not built: ${bin} (run make build)`);
-    const dead = 'http://127.0.0.1:9';
-    proc = spawn(bin, [], {
-      env: {
-        ...process.env, XDG_CACHE_HOME: tmp, BROWSER: noBrowser,
-        https_proxy: dead, HTTPS_PROXY: dead, http_proxy: dead, HTTP_PROXY: dead, ALL_PROXY: dead, no_proxy: '', NO_PROXY: '',
-      },
-      stdio: ['ignore', 'inherit', 'inherit'],
-    });
+    proc = spawn(bin, [], { env: launcherEnv(tmp, noBrowser, deadProxy), stdio: ['ignore', 'inherit', 'inherit'] });
     const exited = new Promise((r) => proc.once('exit', (code, sig) => r(`${code}/${sig}`)));
     // A test process that dies must not leave the port taken for the next one.
     const orphan = () => { try { proc.kill('SIGKILL'); } catch (e) { /* already gone */ } };
@@ -145,13 +156,13 @@ async function launch({ engine = true, fonts = true, heartbeat = true, seed = tr
       }
       // The port must be free before the next holder of the lock starts.
       for (let i = 0; i < 100 && (await portOpen()); i++) await sleep(50);
-      fs.rmSync(tmp, { recursive: true, force: true });
+      removeTmp();
       await release();
     };
     return { url: URL_BASE, dataDir, cacheDir, proc, stop, noEngine: !engine };
   } catch (e) {
     if (proc && proc.exitCode === null) proc.kill('SIGKILL');
-    fs.rmSync(tmp, { recursive: true, force: true });
+    removeTmp();
     await release();
     throw e;
   }
@@ -292,6 +303,16 @@ async function step(page, frames = 1, ms = 1000 / 60) {
   }, [frames, ms]);
 }
 
+async function until(page, fn, arg, timeout = 180000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await page.evaluate(fn, arg);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`H.until: not within ${timeout} ms: ${fn}`);
+    await sleep(100);
+  }
+}
+
 // What the player would see of errors: the error box, a red "Error: " message line, else any uncaught error.
 async function errors(page) {
   const shown = await page.evaluate(() => {
@@ -311,4 +332,4 @@ async function shot(page, file) {
   return out;
 }
 
-module.exports = { launch, openPage, closeBrowser, step, errors, shot, seedCache, cacheKey, pageRefs, seedInit, PORT, ROOT };
+module.exports = { launch, openPage, closeBrowser, step, until, errors, shot, seedCache, cacheKey, pageRefs, seedInit, PORT, ROOT };

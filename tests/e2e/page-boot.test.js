@@ -139,6 +139,26 @@ test.describe('with the engine', () => {
     addEventListener('DOMContentLoaded', () => document.addEventListener('keydown', (e) => window.__seen.push(e.key)));
   };
 
+  test('the health warning is painted before the menu is built behind it', async () => {
+    // How many paints the page had reported when the menu went into #scr (observed as it happens).
+    const probe = () => {
+      window.__paintsAtMenu = null;
+      new MutationObserver((records, mo) => {
+        const scr = document.getElementById('scr');
+        if (!scr || !scr.childElementCount) return;
+        window.__paintsAtMenu = performance.getEntriesByType('paint').length;
+        mo.disconnect();
+      }).observe(document, { childList: true, subtree: true });
+    };
+    const P = await H.openPage(L, { query: '?warn', init: [probe] });
+    try {
+      await P.page.waitForFunction(() => window.__paintsAtMenu !== null, null, { polling: 100, timeout: 60000 });
+      assert.ok(await P.page.evaluate(() => window.__paintsAtMenu) > 0, 'the warning painted first');
+      assert.equal(await P.page.evaluate(() => state), 'menu');
+      assert.equal(await H.errors(P.page), '');
+    } finally { await P.close(); }
+  });
+
   test('locks out for 1.2 s, then the first key dismisses it without reaching the game', async () => {
     const P = await H.openPage(L, { fakeTimers: true, query: '?warn', init: [spy], viewport: { width: 1280, height: 720 } });
     const { page } = P;

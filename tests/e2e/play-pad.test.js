@@ -48,7 +48,7 @@ async function open(storage = {}, query = '') {
   const P = await H.openPage(L, {
     manualClock: true, init: [timersOnStepClock, fixturePad], query, storage: { kw_j6: '2', kw_set: CHEAP, ...storage },
   });
-  await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
+  await H.until(P.page, () => typeof state !== 'undefined' && state === 'menu');
   return P;
 }
 

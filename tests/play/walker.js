@@ -219,8 +219,8 @@ function moveText(m) {
 
 // ---- one walk
 
-const booted = (page) => page.waitForFunction(() => typeof state !== 'undefined' && state !== 'boot', null,
-  { polling: 100, timeout: BOOT_MS });
+// Behind the health warning the page boots after its first paint, so the first look may come before boot.
+const booted = (page) => H.until(page, () => typeof state !== 'undefined' && state !== 'boot', null, BOOT_MS);
 
 // Runs in the page: the browser refuses the pointer lock, as it may. A lock is granted and lost on the wall clock,
 // and a lost lock pauses the night, so with it the same seed would not walk the same way twice. The walker looks

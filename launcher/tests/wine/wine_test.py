@@ -4,8 +4,10 @@
 Static checks of the PE file (GUI subsystem, x64, system DLLs only, the icon group, version block
 and manifest), then a run under wine64 in a fresh prefix: the page and heartbeat over real HTTP
 from Linux, the browser command line as a fake chrome.exe of ours records it, the second-instance
-path, the relay's WinHTTP client and SHA-1 cache keys against a local upstream, and the end after a
-farewell.
+path, the relay's WinHTTP client and SHA-1 cache keys against a local upstream, the carried files, and
+the end after a farewell. Then, in a network namespace of its own (tests/net), two starts behind a name
+server that never answers and two behind connections that are taken and never answered: the carried
+files come at once with no name lookup and no connection.
 
     wine_test.py <Karrowen.exe> <fake_browser.c> <version>     exit 1 when the exe, wine, mingw-w64 or curl is missing
 
@@ -18,6 +20,7 @@ import http.server
 import os
 import shutil
 import signal
+import socket
 import socketserver
 import struct
 import subprocess
@@ -169,6 +172,7 @@ JS = b"console.log('relayed');\n" * 40
 
 class Upstream(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    asked = []  # every path asked for, in order
 
     def log_message(self, *args):
         pass
@@ -183,6 +187,7 @@ class Upstream(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         host_path = self.path
+        Upstream.asked.append(host_path)
         if self.headers.get("User-Agent") != USER_AGENT:
             return self.send(403, b"wrong agent")
         if host_path == "/cdnjs.cloudflare.com/ok.js":
@@ -224,7 +229,39 @@ def start_upstream():
     return server
 
 
+# ---- the carried files ---------------------------------------------------------------------------
+
+def package_files():
+    """{upstream URL: SHA-1 of the bytes} of what the page references, from the npm packages, as the
+    build packs them into the executable."""
+    js = ("const {cdnFiles} = require(process.argv[1]); const c = require('crypto');"
+          "for (const f of cdnFiles()) console.log(f.url, c.createHash('sha1').update(f.bytes).digest('hex'));")
+    out = subprocess.run(["node", "-e", js, os.path.join(ROOT, "scripts", "cdn-files.js")], capture_output=True,
+                         text=True, check=True).stdout
+    return dict(line.split(" ") for line in out.splitlines())
+
+
+CARRIED = package_files()
+
+
+def check_carried(label, cache):
+    """Every carried file answers 200 with the package's bytes, and none is written to the cache."""
+    wrong = []
+    for url, digest in CARRIED.items():
+        status, body = curl("/cdn/" + url[len("https://"):])
+        kept = os.path.exists(os.path.join(cache, hashlib.sha1(url.encode()).hexdigest()))
+        if status != 200 or hashlib.sha1(body).hexdigest() != digest or kept:
+            wrong.append("%s: %d, %d bytes, cached %s" % (url, status, len(body), kept))
+    return check(not wrong, "%s: the %d carried files are the package's bytes, none cached %s" % (
+        label, len(CARRIED), wrong))
+
+
 # ---- the run under wine --------------------------------------------------------------------------
+
+def local_root(prefix):
+    """LOCAL_APP_DATA as a Linux path."""
+    return os.path.join(prefix, "drive_c", "users", "Public", "Lokale Däten")
+
 
 def curl(path):
     """(status, body) of a GET from Linux; status 0 when nothing answers."""
@@ -268,34 +305,46 @@ def stop_wine(prefix):
                            timeout=30)
 
 
+def wine_env(prefix, **extra):
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="",
+               **extra)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def wine_call(env, *args, **kw):
+    # No pipes: the wine server that a call starts would hold them open long after the call ends.
+    return subprocess.run([WINE] + list(args), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def start_session(env, boot=False):
+    """Starts the prefix's wine server, kept up, makes the prefix when boot is set, and gives the session
+    its LocalAppData: the session's environment lives as long as the wine server."""
+    subprocess.run([WINESERVER, "-p"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if boot:
+        wine_call(env, "wineboot", "-i", timeout=240)
+    wine_call(env, "reg", "add", "HKCU\\Volatile Environment", "/v", "LOCALAPPDATA", "/t", "REG_SZ", "/d",
+              LOCAL_APP_DATA, "/f", check=True)
+
+
 def run_under_wine(exe, fake_src, tmp):
     prefix = os.path.join(tmp, "prefix")
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
-    env.pop("WAYLAND_DISPLAY", None)
     upstream = start_upstream()
-    env["KARROWEN_TEST_UPSTREAM"] = "http://127.0.0.1:%d/" % upstream.server_address[1]
-    env["KARROWEN_TEST_RELAY_LIMIT"] = "3"
+    env = wine_env(prefix, KARROWEN_TEST_UPSTREAM="http://127.0.0.1:%d/" % upstream.server_address[1],
+                   KARROWEN_TEST_RELAY_LIMIT="3")
 
     def wine(*args, **kw):
-        # No pipes: the wine server that a call starts would hold them open long after the call ends.
-        return subprocess.run([WINE] + list(args), env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, **kw)
+        return wine_call(env, *args, **kw)
 
     fake = os.path.join(tmp, "chrome.exe")
     subprocess.run([MINGW + "gcc", "-Os", "-s", "-mwindows", "-o", fake, fake_src, "-lshell32"], check=True)
-    # The session's environment lives as long as the wine server: keep it up from the start, so the
-    # LocalAppData set below holds for the launcher.
     os.makedirs(prefix)
-    subprocess.run([WINESERVER, "-p"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wine("wineboot", "-i", timeout=240)
+    start_session(env, boot=True)
     # A per-user Chrome, under the non-ASCII LocalAppData: the search must find it there.
-    local_root = os.path.join(prefix, "drive_c", "users", "Public", "Lokale Däten")
-    chrome_dir = os.path.join(local_root, "Google", "Chrome", "Application")
+    chrome_dir = os.path.join(local_root(prefix), "Google", "Chrome", "Application")
     os.makedirs(chrome_dir, exist_ok=True)
     shutil.copy(fake, os.path.join(chrome_dir, "chrome.exe"))
     calls = os.path.join(chrome_dir, "calls.txt")
-    wine("reg", "add", "HKCU\\Volatile Environment", "/v", "LOCALAPPDATA", "/t", "REG_SZ", "/d", LOCAL_APP_DATA,
-         "/f", check=True)
 
     # The port is shared with every other launcher test: held only while Karrowen.exe runs.
     lock = open(LOCK, "w")
@@ -311,7 +360,7 @@ def run_under_wine(exe, fake_src, tmp):
                 "--user-data-dir=" + profile] + SWITCHES
         got = records(calls)[:1]
         check(got == [want], "16 arguments, split by Windows exactly as given: %s" % got)
-        local = os.path.join(local_root, "Karrowen")
+        local = os.path.join(local_root(prefix), "Karrowen")
         check(os.path.isdir(local), "dataDir made under LocalAppData")
 
         second = wine(exe, timeout=60)
@@ -351,18 +400,10 @@ def run_under_wine(exe, fake_src, tmp):
         os.remove(plant("empty.js"))
         check(curl("/cdn/cdnjs.cloudflare.com/empty.js")[0] == 502, "a removed cache file is a miss")
 
-        # What the upstream lacks and the cache does not hold comes from the copies built in: the
-        # package's bytes, not written to the cache.
-        for rel, pkg in (("cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js", "build/three.min.js"),
-                         ("cdn.jsdelivr.net/npm/three@0.128.0/examples/js/postprocessing/UnrealBloomPass.js",
-                          "examples/js/postprocessing/UnrealBloomPass.js")):
-            got_status, body = curl("/cdn/" + rel)
-            with open(os.path.join(ROOT, "node_modules", "three", pkg), "rb") as f:
-                want = f.read()
-            kept = os.path.exists(os.path.join(cache, hashlib.sha1(("https://" + rel).encode()).hexdigest()))
-            check(got_status == 200 and body == want and not kept,
-                  "built-in copy of %s: %d, %d bytes (package %d), cached %s" % (pkg, got_status, len(body),
-                                                                                 len(want), kept))
+        # What the page references comes from the copies built in, never from the upstream.
+        check_carried("with an upstream that answers", cache)
+        carried_asked = [p for p in Upstream.asked if "https:/" + p in CARRIED]
+        check(not carried_asked, "the upstream was asked for no carried file: %s" % carried_asked)
 
         check(curl("/bye")[0] == 204, '"/bye" answers 204')
         try:
@@ -379,7 +420,88 @@ def run_under_wine(exe, fake_src, tmp):
         upstream.shutdown()
 
 
+# ---- starts on networks that never answer ---------------------------------------------------------
+
+DNS = os.path.join(ROOT, "tests", "net", "dns.py")
+ISOLATE = os.path.join(ROOT, "tests", "net", "isolate.sh")
+# A name server that never answers; names that resolve to the loopback, where every connection is taken
+# and never answered.
+CONDITIONS = {"dns": "a name server that never answers", "dropped": "connections taken and never answered"}
+UNCARRIED = "cdn.jsdelivr.net/npm/three@0.128.0/examples/js/loaders/GLTFLoader.js"
+RELAY_HOSTS = {u.split("/")[2] for u in CARRIED}
+
+
+def start_dns(mode):
+    """tests/net/dns.py in mode; the list it fills with the names asked, as they come."""
+    proc = subprocess.Popen([sys.executable, DNS, mode], stdout=subprocess.PIPE, text=True)
+    if proc.stdout.readline().strip() != "ready":
+        raise RuntimeError("dns.py did not start")
+    names = []
+    threading.Thread(target=lambda: [names.append(line.split()[1]) for line in proc.stdout], daemon=True).start()
+    return proc, names
+
+
+def start_swallow():
+    """Takes every connection on 127.0.0.1:443 and never answers; the list of those taken."""
+    taken = []
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 443))
+    s.listen(64)
+    threading.Thread(target=lambda: [taken.append(s.accept()) for _ in iter(int, 1)], daemon=True).start()
+    return taken
+
+
+def network_starts(condition, exe, prefix):
+    """Inside tests/net/isolate.sh: two starts of the exe, the second on what the first left, with the
+    relay's hosts behind condition; then one more for a path it does not carry."""
+    dns, names = start_dns("--silent" if condition == "dns" else "--loopback")
+    taken = start_swallow() if condition == "dropped" else []
+    # Without a proxy, so that WinHTTP meets the condition itself.
+    env = wine_env(prefix, KARROWEN_TEST_RELAY_LIMIT="3")
+    for v in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+        env.pop(v, None)
+    what = CONDITIONS[condition]
+    local = os.path.join(local_root(prefix), "Karrowen")
+    shutil.rmtree(local, ignore_errors=True)  # a first start
+    try:
+        start_session(env)
+        for n, start in enumerate(("first start", "second start", "uncarried")):
+            proc = subprocess.Popen([WINE, exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                if not check(wait_for(lambda: curl("/hb")[0] == 204, 90), "%s, %s: serving" % (what, start)):
+                    return
+                if start == "uncarried" and condition == "dns":
+                    status, _ = curl("/cdn/" + UNCARRIED)
+                    check(status == 502 and UNCARRIED.split("/")[0] in names,
+                          "%s: a path not carried meets it and is offline (%d, names %s)" % (what, status, names))
+                elif start == "uncarried":
+                    # Under wine, WinHTTP waits out a TLS handshake that never gets an answer far past the
+                    # relay's limit (95 s seen), so only the connection is waited for here.
+                    threading.Thread(target=curl, args=("/cdn/" + UNCARRIED,), daemon=True).start()
+                    check(wait_for(lambda: len(taken) == 1, 20) and UNCARRIED.split("/")[0] in names,
+                          "%s: a path not carried meets it, once (names %s, %d connections)" % (
+                              what, names, len(taken)))
+                else:
+                    check_carried("%s, %s" % (what, start), os.path.join(local, "cache"))
+                    asked = [x for x in names if x in RELAY_HOSTS]
+                    check(not asked and not taken, "%s, %s: no name asked of a relay host (%s), no connection (%d)"
+                          % (what, start, asked, len(taken)))
+                curl("/bye")
+                check(proc.wait(timeout=20) == 0, "%s, %s: ends after its farewell" % (what, start))
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+    finally:
+        stop_wine(prefix)
+        dns.kill()
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--network":
+        network_starts(*sys.argv[2:])
+        return 1 if failures else 0
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
@@ -406,6 +528,11 @@ def main():
     tmp = tempfile.mkdtemp(prefix="karrowen-wine-")
     try:
         run_under_wine(test_exe, fake_src, tmp)
+        # The same prefix, in a network namespace of its own for each condition.
+        for condition in CONDITIONS:
+            r = subprocess.run([ISOLATE, sys.executable, os.path.abspath(__file__), "--network", condition,
+                                test_exe, os.path.join(tmp, "prefix")])
+            check(r.returncode == 0, "%s: every check of the isolated run passed" % CONDITIONS[condition])
     finally:
         stop_wine(os.path.join(tmp, "prefix"))
         shutil.rmtree(tmp, ignore_errors=True)
