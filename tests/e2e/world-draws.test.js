@@ -77,10 +77,8 @@ test('every night looks the same with its parts joined, and draws its start in a
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      const build = async (join) => {
-        await P.page.evaluate(`(${H.seedInit})(${1000 + n}); level = ${n};`);
-        return P.page.evaluate(night, join);
-      };
+      // Seeded and built in one call, so no timer of the page (the menu's rotation) draws in between.
+      const build = (join) => P.page.evaluate(`(${H.seedInit})(${1000 + n}); level = ${n}; (${night})(${join})`);
       const before = await build(false);
       const after = await build(true);
       await sideBySide(P, `docs/draws-n${n}.png`, [[before.start, after.start], [before.mid, after.mid]]);
@@ -143,8 +141,7 @@ test('parts that walls hide are left out of a frame without changing a pixel', a
     await P.page.addScriptTag({ content: censusFn });
     let hidden = 0;
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      await P.page.evaluate(`(${H.seedInit})(${2000 + n}); level = ${n};`);
-      const views = await P.page.evaluate(hiddenViews, 8);
+      const views = await P.page.evaluate(`(${H.seedInit})(${2000 + n}); level = ${n}; (${hiddenViews})(8)`);
       views.forEach((v, i) => assert.equal(v.differ, 0, `night ${n} view ${i}: ${v.hidden} parts left out, ${v.differ} pixels differ`));
       hidden += views.reduce((a, v) => a + v.hidden, 0);
       console.log(`night ${n}: parts left out per view ${views.map((v) => v.hidden).join(' ')}`);
@@ -273,8 +270,7 @@ test('a unit on any floor cell near the viewer is drawn as when nothing is left 
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      await P.page.evaluate(`(${H.seedInit})(${3000 + n}); level = ${n};`);
-      const { frames, placed, left, bad } = await P.page.evaluate(unitNearViews, 4);
+      const { frames, placed, left, bad } = await P.page.evaluate(`(${H.seedInit})(${3000 + n}); level = ${n}; (${unitNearViews})(4)`);
       console.log(`night ${n}: ${left} of ${placed} units near the viewer left out, in ${frames} views`);
       assert.deepEqual(bad, [], `night ${n}`);
     }
