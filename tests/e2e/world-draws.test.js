@@ -11,7 +11,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn } = require('./world-scene');
+const { censusFn, stillTimers } = require('./world-scene');
 
 const MAX_CALLS = 300;
 
@@ -73,7 +73,7 @@ async function sideBySide(P, file, rows) {
 
 test('every night looks the same with its parts joined, and draws its start in at most 300 calls', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
@@ -136,7 +136,7 @@ function hiddenViews(spots) {
 
 test('parts that walls hide are left out of a frame without changing a pixel', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     let hidden = 0;
@@ -266,7 +266,7 @@ function unitNearViews(spots) {
 
 test('a unit on any floor cell near the viewer is drawn as when nothing is left out', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
