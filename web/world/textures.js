@@ -30,17 +30,8 @@ function nameSeed(name) {
   return h >>> 0;
 }
 
-// The engine draws every new object's uuid from Math.random; a texture is made the first time it is asked
-// for, which would shift what a seeded night draws next, so its uuid comes from the painting stream.
 function tex(c, rx, ry) {
-  const game = Math.random;
-  Math.random = PR;
-  let t;
-  try {
-    t = new THREE.CanvasTexture(c);
-  } finally {
-    Math.random = game;
-  }
+  const t = new THREE.CanvasTexture(c);
   t.wrapS = t.wrapT = THREE.RepeatWrapping;
   t.repeat.set(rx || 1, ry || 1);
   t.encoding = THREE.sRGBEncoding;
@@ -48,12 +39,20 @@ function tex(c, rx, ry) {
   return t;
 }
 
-// Looks the key up, else paints once with paint(ctx, w, h) and keeps the result.
+// Looks the key up, else paints once with paint(ctx, w, h) and keeps the result. The engine draws every new
+// object's uuid from Math.random; a texture made on first need would shift what a seeded night draws next, so
+// a kept texture draws its uuid from the painting stream.
 function cached(key, w, h, paint, rx, ry) {
   if (TXC[key]) return TXC[key];
   const x = pen(key, w, h);
   paint(x, w, h);
-  return (TXC[key] = tex(x.canvas, rx, ry));
+  const game = Math.random;
+  Math.random = PR;
+  try {
+    return (TXC[key] = tex(x.canvas, rx, ry));
+  } finally {
+    Math.random = game;
+  }
 }
 
 // White: an untextured material samples it and so shares the shader program of the textured ones, since
