@@ -21,8 +21,11 @@
 //                                                  //   nor the built-in copy has the file
 //     seed: 7,                                     // Math.random's seed (default: fixed per test file,
 //                                                  //   KARROWEN_SEED overrides; null leaves it unseeded)
+//     cores: 2,                                    // the processor count the page sees, which picks the
+//                                                  //   automatic graphics tier (default: KARROWEN_CORES, else
+//                                                  //   the machine's own)
 //   });
-//        P.page, P.browser, P.context, P.seed, await P.close()
+//        P.page, P.browser, P.context, P.seed, P.cores, await P.close()
 //   Every page's Math.random is seeded, so random layouts and timers repeat run after run; a failing
 //   test process prints the seeds it used, and KARROWEN_SEED=n runs a file with another seed.
 //   One Chromium per test process serves every page (a fresh context each); L.stop() closes it,
@@ -215,6 +218,13 @@ function seedInit(seed) {
   };
 }
 
+// The processor count pages report: KARROWEN_CORES, else the machine's own (null). A suite run with it at 2
+// and at 16 plays every automatic-tier test at Medium and at High.
+function envCores() {
+  const n = Number(process.env.KARROWEN_CORES);
+  return n > 0 ? n : null;
+}
+
 // The default seed: fixed for a test file (by its name), so a failure repeats when the file runs again.
 function fileSeed() {
   if (process.env.KARROWEN_SEED) return Number(process.env.KARROWEN_SEED) >>> 0;
@@ -283,13 +293,19 @@ async function openPage(launched, opts = {}) {
       await context.addInitScript(typeof s === 'function' ? { content: `(${s})();` } : { content: s });
     }
     const page = await context.newPage();
+    const cores = opts.cores === undefined ? envCores() : opts.cores;
+    if (cores) {
+      // The override lasts as long as its session, which stays open with the page.
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setHardwareConcurrencyOverride', { hardwareConcurrency: cores });
+    }
     const errs = [];
     pageErrors.set(page, errs);
     page.on('pageerror', (e) => errs.push(e.message));
     // A boot that builds a night on the software rasteriser can take a minute on a busy machine.
     await page.goto(launched.url + (opts.query || ''), { waitUntil: 'load', timeout: 180000 });
     const close = () => context.close().catch(() => {});
-    return { page, browser, context, seed, close };
+    return { page, browser, context, seed, cores, close };
   } catch (e) {
     await context.close().catch(() => {});
     throw e;

@@ -7,6 +7,31 @@ const fs = require('fs');
 const H = require('./harness');
 const { cdnFiles } = require('../../scripts/cdn-files');
 
+// The page's first font family for the element at sel and the fonts that drew its text, as the browser's
+// DevTools protocol reports them (family, whether a web font, glyphs drawn).
+async function drawnFonts(page, sel) {
+  const { text, family } = await page.evaluate(async (sel) => {
+    const el = document.querySelector(sel);
+    const cs = getComputedStyle(el);
+    // Layout may still hold the fallback until the face is in; a face that fails to load leaves the fallback,
+    // which the fonts below then name.
+    await document.fonts.load(`${cs.fontStyle} ${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`, el.textContent)
+      .catch(() => {});
+    return { text: el.textContent, family: cs.fontFamily.split(',')[0].trim().replace(/^["']|["']$/g, '') };
+  }, sel);
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument');
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: sel });
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    return { text, family, fonts };
+  } finally {
+    await cdp.detach();
+  }
+}
+
 test.describe('first start offline', () => {
   let L;
   test.before(async () => { L = await H.launch({ seed: false }); });
@@ -48,23 +73,12 @@ test.describe('first start offline', () => {
       });
       for (const [f, n] of Object.entries(faces)) assert.ok(n > 0, `${f} loaded`);
 
-      // The menu's heading is drawn in its own face, not the serif it falls back to.
-      // Layout may still hold the fallback until the heading's own face is in: load exactly that face first.
-      const widths = await P.page.evaluate(async () => {
-        const h = document.querySelector('#scr .title h1');
-        const cs = getComputedStyle(h);
-        const font = `${cs.fontStyle} ${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
-        const got = await document.fonts.load(font, h.textContent);
-        if (!got.length) throw new Error(`no face loaded for ${font}`);
-        void h.offsetWidth;
-        const own = h.getBoundingClientRect().width;
-        h.style.fontFamily = 'serif';
-        const serif = h.getBoundingClientRect().width;
-        h.style.fontFamily = '';
-        return { own, serif, text: h.textContent };
-      });
-      assert.equal(widths.text, 'Karrowen');
-      assert.ok(Math.abs(widths.own - widths.serif) > 2, `heading ${widths.own} px in its face, ${widths.serif} px in serif`);
+      // The menu's heading is drawn in its own face: the browser names the fonts that drew its glyphs. (Its width
+      // cannot tell: the title block is as wide as its widest part, which a narrow serif does not reach.)
+      const drawn = await drawnFonts(P.page, '#scr .title h1');
+      assert.equal(drawn.text, 'Karrowen');
+      assert.ok(drawn.fonts.length && drawn.fonts.every((f) => f.isCustomFont && f.familyName.startsWith(drawn.family)),
+        `the heading in ${drawn.family}, drawn in ${JSON.stringify(drawn.fonts)}`);
       await H.step(P.page, 5);
       await H.shot(P.page, 'docs/launcher-offline-menu.png');
     } finally { await P.close(); }

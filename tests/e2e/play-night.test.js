@@ -53,8 +53,11 @@ test('night 1 from the main menu: walk, sprint, the battery, every fuse, the exi
       assert.ok(Math.abs(d - want / 4) < 1e-6, `${ks} for 0.25 s: ${d} m`);
     }
 
-    // Sprinting until stamina runs out; the view widens while Shift is held.
-    await g(page, () => { sta = 1; });
+    // Sprinting until stamina runs out; the view widens while Shift is held. Stamina drains on the held keys, so
+    // the run goes into the outer wall west of the start cell: a run down the corridor would take up whatever
+    // the layout put there, such as a battery the test needs further on.
+    await toCellCentre(page);
+    await g(page, () => { sta = 1; yaw = Math.PI / 2; });
     await page.keyboard.down('ShiftLeft');
     await page.keyboard.down('KeyW');
     await H.step(page, 60, DT_MS);

@@ -54,6 +54,22 @@ describe('with every engine module', () => {
     }
   });
 
+  test('the automatic tier follows the processor count the browser reports: Medium on 2, High on 16', async () => {
+    for (const [cores, label, map] of [[2, 'Auto (Medium)', 512], [16, 'Auto (High)', 1024]]) {
+      const P = await open(L, { cores });
+      try {
+        const got = await P.page.evaluate(() => {
+          renderFrame(sc, cam);
+          return { label: gfxLabel(), map: spot.shadow.mapSize.x, chain: POST.ok };
+        });
+        assert.deepEqual(got, { label, map, chain: true }, `${cores} cores`);
+        assert.equal(await H.errors(P.page), '');
+      } finally {
+        await P.close();
+      }
+    }
+  });
+
   test('the dust stays in its box around the player and wraps along x', async () => {
     const P = await open(L);
     try {

@@ -4,14 +4,14 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn } = require('./world-scene');
+const { censusFn, stillTimers } = require('./world-scene');
 
 let L;
 let P;
 
 test.before(async () => {
   L = await H.launch();
-  P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   await P.page.addScriptTag({ content: censusFn });
 });
 
@@ -244,4 +244,42 @@ test('preNets lays its webs across passages first, 5 cells apart, then on free c
       assert.ok(nets.slice(0, 2).some((w) => w[0] === 14), at);
     }
   }
+});
+
+// In the page: everything a build placed, as text: each object's kind, place and turn, the sum of its
+// geometry's points (joined furniture keeps its places only there) and of its instances' matrices.
+function layoutPrint() {
+  const f = (v) => v.toFixed(4);
+  const sum = (a) => { let s = 0; for (let i = 0; i < a.length; i++) s += a[i]; return f(s); };
+  const out = [JSON.stringify(grid)];
+  world.traverse((o) => {
+    const p = o.position, r = o.rotation;
+    let line = `${o.type} ${[p.x, p.y, p.z, r.x, r.y, r.z].map(f).join(' ')}`;
+    if (o.geometry && o.geometry.attributes.position) line += ` geo ${sum(o.geometry.attributes.position.array)}`;
+    if (o.isInstancedMesh) line += ` inst ${o.count} ${sum(o.instanceMatrix.array)}`;
+    out.push(line);
+  });
+  return out;
+}
+
+test('a seeded night lays out the same whether or not its textures were painted before', async () => {
+  // A fresh page paints a night's walls, floor and unit surfaces inside its first build; the menu's rotation
+  // may have painted them already. Either way the same seed must give the same night.
+  for (const n of [1, 2, 3, 4, 5, 6]) {
+    const r = await P.page.evaluate(`(() => {
+      const print = ${layoutPrint};
+      const seeded = (unpainted) => {
+        (${H.seedInit})(${4000 + n});
+        level = ${n};
+        if (unpainted) for (const k in TXC) delete TXC[k];
+        build();
+        return print();
+      };
+      return { fresh: seeded(true), again: seeded(false) };
+    })()`);
+    const at = r.fresh.findIndex((line, i) => line !== r.again[i]);
+    assert.ok(at < 0 && r.fresh.length === r.again.length,
+      `night ${n}: ${r.fresh.length} and ${r.again.length} objects, first differing: ${r.fresh[at]} | ${r.again[at]}`);
+  }
+  assert.equal(await H.errors(P.page), '');
 });

@@ -11,7 +11,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn } = require('./world-scene');
+const { censusFn, stillTimers } = require('./world-scene');
 
 const MAX_CALLS = 300;
 
@@ -73,14 +73,12 @@ async function sideBySide(P, file, rows) {
 
 test('every night looks the same with its parts joined, and draws its start in at most 300 calls', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      const build = async (join) => {
-        await P.page.evaluate(`(${H.seedInit})(${1000 + n}); level = ${n};`);
-        return P.page.evaluate(night, join);
-      };
+      // Seeded and built in one call, so no timer of the page (the menu's rotation) draws in between.
+      const build = (join) => P.page.evaluate(`(${H.seedInit})(${1000 + n}); level = ${n}; (${night})(${join})`);
       const before = await build(false);
       const after = await build(true);
       await sideBySide(P, `docs/draws-n${n}.png`, [[before.start, after.start], [before.mid, after.mid]]);
@@ -138,13 +136,12 @@ function hiddenViews(spots) {
 
 test('parts that walls hide are left out of a frame without changing a pixel', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     let hidden = 0;
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      await P.page.evaluate(`(${H.seedInit})(${2000 + n}); level = ${n};`);
-      const views = await P.page.evaluate(hiddenViews, 8);
+      const views = await P.page.evaluate(`(${H.seedInit})(${2000 + n}); level = ${n}; (${hiddenViews})(8)`);
       views.forEach((v, i) => assert.equal(v.differ, 0, `night ${n} view ${i}: ${v.hidden} parts left out, ${v.differ} pixels differ`));
       hidden += views.reduce((a, v) => a + v.hidden, 0);
       console.log(`night ${n}: parts left out per view ${views.map((v) => v.hidden).join(' ')}`);
@@ -269,12 +266,11 @@ function unitNearViews(spots) {
 
 test('a unit on any floor cell near the viewer is drawn as when nothing is left out', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      await P.page.evaluate(`(${H.seedInit})(${3000 + n}); level = ${n};`);
-      const { frames, placed, left, bad } = await P.page.evaluate(unitNearViews, 4);
+      const { frames, placed, left, bad } = await P.page.evaluate(`(${H.seedInit})(${3000 + n}); level = ${n}; (${unitNearViews})(4)`);
       console.log(`night ${n}: ${left} of ${placed} units near the viewer left out, in ${frames} views`);
       assert.deepEqual(bad, [], `night ${n}`);
     }

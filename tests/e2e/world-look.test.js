@@ -4,11 +4,11 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn } = require('./world-scene');
+const { censusFn, stillTimers } = require('./world-scene');
 
 test('each night shows its start in the flashlight and its plan from above', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, viewport: { width: 960, height: 540 }, storage: { kw: '1', kw_j6: '2' } });
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, viewport: { width: 960, height: 540 }, storage: { kw: '1', kw_j6: '2' } });
   try {
     await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {

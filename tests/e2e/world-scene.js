@@ -158,4 +158,10 @@ function restoreView(k) {
 }
 `;
 
-module.exports = { censusFn };
+// Init scripts for a page that tests build nights in: its timers run on the stepped clock, which these tests do
+// not step, so the menu's backdrop rotation (every 13 s of real time) cannot build another night between two
+// calls of a test or draw from the seeded Math.random.
+const { timersOnStepClock, intervalsOnStepClock } = require('./step-timers');
+const stillTimers = [timersOnStepClock, intervalsOnStepClock];
+
+module.exports = { censusFn, stillTimers };

@@ -4,12 +4,16 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage } = require('./load');
 
-// A canvas whose context accepts every drawing call; counts the canvases made, i.e. the paintings.
-function textures() {
-  const made = { canvases: 0 };
+// A canvas whose context accepts and records every drawing call; counts the canvases made, i.e. the paintings.
+// Extra globals (a Math) go to the page.
+function textures(globals = {}) {
+  const made = { canvases: 0, calls: [] };
   const ctx2d = new Proxy({}, {
-    get: (o, k) => (k in o ? o[k] : (k.startsWith('create') ? () => ({ addColorStop() {} }) : () => {})),
-    set: (o, k, v) => { o[k] = v; return true; },
+    get: (o, k) => (k in o ? o[k] : (...a) => {
+      made.calls.push(k + ' ' + a.join(' '));
+      return { addColorStop: (...s) => made.calls.push('stop ' + s.join(' ')) };
+    }),
+    set: (o, k, v) => { made.calls.push(k + ' = ' + v); o[k] = v; return true; },
   });
   function CanvasTexture(image) {
     this.image = image;
@@ -19,6 +23,7 @@ function textures() {
     level: 1,
     document: { createElement() { made.canvases++; return { getContext: () => ctx2d }; } },
     THREE: { CanvasTexture, RepeatWrapping: 1000, sRGBEncoding: 3001 },
+    ...globals,
   });
   ctx.made = made;
   return ctx;
@@ -59,4 +64,30 @@ test('textures repeat as laid out: floor and ceiling once per cell, the rest onc
     assert.deepEqual([t.repeat.x, t.repeat.y, t.wrapS, t.wrapT, t.encoding, t.anisotropy],
       [n, n, 1000, 1000, 3001, 4], f);
   }
+});
+
+test('painting draws nothing from Math.random, and each texture looks the same whatever was painted before', () => {
+  // A seeded night's layout must not depend on which textures were painted before it.
+  const noRandom = Object.create(Math);
+  noRandom.random = () => { throw new Error('painting drew from Math.random'); };
+  const makers = [
+    ['wallTex', 1], ['floorTex', 1], ['wallTex', 5], ['floorTex', 5], ['ceilTex'], ['bloodTex'], ['rustTex'],
+    ['grimeTex'], ['ragTex'], ['plateTex'], ['faceTex', 1, 'mannequin'],
+  ];
+  // Each maker's drawing calls, painted in the given order on a fresh page.
+  const paint = (order) => {
+    const ctx = textures({ Math: noRandom });
+    const out = {};
+    for (const [f, n, arg] of order) {
+      ctx.level = n || 1;
+      const from = ctx.made.calls.length;
+      ctx[f](arg);
+      out[f + (n || '')] = ctx.made.calls.slice(from);
+    }
+    return out;
+  };
+  const forward = paint(makers);
+  const backward = paint([...makers].reverse());
+  for (const k of Object.keys(forward)) assert.deepEqual(backward[k], forward[k], k);
+  assert.notDeepEqual(forward.wallTex1, forward.wallTex5);
 });

@@ -674,7 +674,7 @@ function buildUnit07() {
 
 // The boy's painted face: warm skin, one eye brown and one amber with a halo, a stitched seam.
 function u07Face() {
-  const x = pen(256, 256);
+  const x = pen('u07face', 256, 256);
   let gr = x.createLinearGradient(0, 0, 256, 40);
   gr.addColorStop(0, '#e0c9b3');
   gr.addColorStop(0.55, '#c4a08a');
@@ -763,8 +763,8 @@ function u07Face() {
   }
   x.stroke();
   for (let i = 0; i < 500; i++) {
-    x.fillStyle = 'rgba(0,0,0,' + rr(0, 0.16) + ')';
-    x.fillRect(rr(40, 220), rr(170, 250), 1.4, 1.4);
+    x.fillStyle = 'rgba(0,0,0,' + prr(0, 0.16) + ')';
+    x.fillRect(prr(40, 220), prr(170, 250), 1.4, 1.4);
   }
   return tex(x.canvas);
 }

@@ -328,9 +328,9 @@ function mkExit() {
 
 // ---- webs ------------------------------------------------------------------------------------
 
-// Twelve spokes and six uneven rings, painted on a canvas of its own.
-function mkNetMesh() {
-  const x = pen(256, 256);
+// Twelve spokes and six uneven rings, painted on a canvas of its own; a web's place names its painting.
+function mkNetMesh(x0, z0) {
+  const x = pen('web ' + Math.round(x0) + ',' + Math.round(z0), 256, 256);
   x.strokeStyle = 'rgba(215,215,205,.9)';
   x.lineWidth = 2;
   x.translate(128, 128);
@@ -345,7 +345,7 @@ function mkNetMesh() {
     x.beginPath();
     for (let k = 0; k <= 12; k++) {
       const a = (k * 6.283) / 12;
-      const f = r * rr(0.92, 1.08);
+      const f = r * prr(0.92, 1.08);
       if (k === 0) x.moveTo(Math.cos(a) * f, Math.sin(a) * f);
       else x.lineTo(Math.cos(a) * f, Math.sin(a) * f);
     }
@@ -360,7 +360,7 @@ function mkNetMesh() {
 }
 
 function layNet(x, z, fade) {
-  const m = mkNetMesh();
+  const m = mkNetMesh(x, z);
   m.position.set(x, 0.035, z);
   m.material.opacity = fade ? 0 : 0.8;
   world.add(m);

@@ -48,12 +48,12 @@ function mkCam(d) {
 
 // A paper poster: faint dirt, a dark frame, a title and a few lines of text.
 function posterTex(bg, fg, title, lines) {
-  const x = pen(256, 340);
+  const x = pen('poster ' + title, 256, 340);
   x.fillStyle = bg;
   x.fillRect(0, 0, 256, 340);
   for (let i = 0; i < 300; i++) {
-    x.fillStyle = 'rgba(0,0,0,' + rr(0, 0.06) + ')';
-    x.fillRect(rnd(256), rnd(340), rnd(30) + 2, rnd(3) + 1);
+    x.fillStyle = 'rgba(0,0,0,' + prr(0, 0.06) + ')';
+    x.fillRect(prnd(256), prnd(340), prnd(30) + 2, prnd(3) + 1);
   }
   x.strokeStyle = 'rgba(0,0,0,.45)';
   x.lineWidth = 5;
@@ -69,7 +69,7 @@ function posterTex(bg, fg, title, lines) {
 
 // The camera monitor's idle picture: a green grid, the first camera's label and the power.
 function monitorTex() {
-  const x = pen(320, 200);
+  const x = pen('monitor', 320, 200);
   x.fillStyle = '#0a140d';
   x.fillRect(0, 0, 320, 200);
   x.fillStyle = 'rgba(120,220,150,.25)';
@@ -80,8 +80,8 @@ function monitorTex() {
   x.fillText('CAM 01  EAST DOOR', 14, 28);
   x.fillText('POWER 100%', 14, 186);
   for (let i = 0; i < 500; i++) {
-    x.fillStyle = 'rgba(160,255,190,' + rr(0, 0.12) + ')';
-    x.fillRect(rnd(320), rnd(200), rnd(20) + 2, 1);
+    x.fillStyle = 'rgba(160,255,190,' + prr(0, 0.12) + ')';
+    x.fillRect(prnd(320), prnd(200), prnd(20) + 2, 1);
   }
   return new THREE.CanvasTexture(x.canvas);
 }

@@ -1,16 +1,33 @@
 // Every surface of the 3D world, painted on a canvas from random layers the first time it is asked for.
-// Writes TXC, the cache: a texture is never repainted or disposed while the page lives.
+// Writes TXC, the cache: a texture is never repainted or disposed while the page lives; and PR, the stream
+// the painting draws from.
 
 const TXC = {};
+// Painting draws from a stream of its own, started afresh from the name of what is painted: a texture looks
+// the same on every load, and a seeded night lays out the same whichever textures were painted before it.
+let PR = mkRng(0);
 
-// A new w x h canvas's 2D context (its canvas is x.canvas). Painted once and uploaded once, a texture's canvas
-// lives in main memory: an accelerated canvas would queue its raster work on the GPU ahead of the 3D engine's
-// first calls and hold up the first frame.
-function pen(w, h) {
+// A new w x h canvas's 2D context (its canvas is x.canvas), to paint what name says: the painting stream
+// starts afresh from the name. Painted once and uploaded once, a texture's canvas lives in main memory: an
+// accelerated canvas would queue its raster work on the GPU ahead of the 3D engine's first calls and hold up
+// the first frame.
+function pen(name, w, h) {
+  PR = mkRng(nameSeed(name));
   const c = document.createElement('canvas');
   c.width = w;
   c.height = h;
   return c.getContext('2d', { willReadFrequently: true });
+}
+
+// The painting stream's rnd and rr.
+function prnd(n) { return Math.floor(PR() * n); }
+function prr(a, b) { return a + PR() * (b - a); }
+
+// FNV-1a: a name as a 32-bit seed.
+function nameSeed(name) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < name.length; i++) h = Math.imul(h ^ name.charCodeAt(i), 0x01000193);
+  return h >>> 0;
 }
 
 function tex(c, rx, ry) {
@@ -22,12 +39,20 @@ function tex(c, rx, ry) {
   return t;
 }
 
-// Looks the key up, else paints once with paint(ctx, canvas) and keeps the result.
+// Looks the key up, else paints once with paint(ctx, w, h) and keeps the result. The engine draws every new
+// object's uuid from Math.random; a texture made on first need would shift what a seeded night draws next, so
+// a kept texture draws its uuid from the painting stream.
 function cached(key, w, h, paint, rx, ry) {
   if (TXC[key]) return TXC[key];
-  const x = pen(w, h);
+  const x = pen(key, w, h);
   paint(x, w, h);
-  return (TXC[key] = tex(x.canvas, rx, ry));
+  const game = Math.random;
+  Math.random = PR;
+  try {
+    return (TXC[key] = tex(x.canvas, rx, ry));
+  } finally {
+    Math.random = game;
+  }
 }
 
 // White: an untextured material samples it and so shares the shader program of the textured ones, since
@@ -44,19 +69,19 @@ function plainTex() {
 function speckle(x, w, h, n, a, dark) {
   x.fillStyle = dark ? '#000' : '#fff';
   for (let i = 0; i < n; i++) {
-    x.globalAlpha = Math.random() * a;
-    x.fillRect(rnd(w), rnd(h), rr(1, 3), rr(1, 3));
+    x.globalAlpha = PR() * a;
+    x.fillRect(prnd(w), prnd(h), prr(1, 3), prr(1, 3));
   }
   x.globalAlpha = 1;
 }
 
 function blotches(x, w, h, n, rgb, a0, a1, r0, r1) {
   for (let i = 0; i < n; i++) {
-    const cx = rnd(w);
-    const cy = rnd(h);
-    const r = rr(r0, r1);
+    const cx = prnd(w);
+    const cy = prnd(h);
+    const r = prr(r0, r1);
     const g = x.createRadialGradient(cx, cy, 1, cx, cy, r);
-    g.addColorStop(0, 'rgba(' + rgb + ',' + rr(a0, a1) + ')');
+    g.addColorStop(0, 'rgba(' + rgb + ',' + prr(a0, a1) + ')');
     g.addColorStop(1, 'rgba(' + rgb + ',0)');
     x.fillStyle = g;
     x.fillRect(cx - r, cy - r, 2 * r, 2 * r);
@@ -65,15 +90,15 @@ function blotches(x, w, h, n, rgb, a0, a1, r0, r1) {
 
 function streaks(x, w, h, n, rgb, a, len) {
   for (let i = 0; i < n; i++) {
-    const sx = rnd(w);
-    const sy = rnd(0.6 * h);
-    const l = rr(0.3 * len, len);
+    const sx = prnd(w);
+    const sy = prnd(0.6 * h);
+    const l = prr(0.3 * len, len);
     const g = x.createLinearGradient(0, sy, 0, sy + l);
     g.addColorStop(0, 'rgba(' + rgb + ',0)');
-    g.addColorStop(0.3, 'rgba(' + rgb + ',' + rr(0.4 * a, a) + ')');
+    g.addColorStop(0.3, 'rgba(' + rgb + ',' + prr(0.4 * a, a) + ')');
     g.addColorStop(1, 'rgba(' + rgb + ',0)');
     x.fillStyle = g;
-    x.fillRect(sx, sy, rr(1, 4), l);
+    x.fillRect(sx, sy, prr(1, 4), l);
   }
 }
 
@@ -86,11 +111,11 @@ function crack(x, sx, sy, len, col, lw) {
   let px = sx;
   let py = sy;
   for (let i = 0; i < len; i++) {
-    px += rr(-14, 14);
-    py += rr(5, 18);
+    px += prr(-14, 14);
+    py += prr(5, 18);
     x.lineTo(px, py);
-    if (Math.random() < 0.2) {
-      x.lineTo(px + rr(-30, 30), py + rr(5, 30));
+    if (PR() < 0.2) {
+      x.lineTo(px + prr(-30, 30), py + prr(5, 30));
       x.moveTo(px, py);
     }
   }
@@ -99,13 +124,13 @@ function crack(x, sx, sy, len, col, lw) {
 
 function scratches(x, w, n, rgb, a0, a1, dx, dy0, dy1, w0, w1) {
   for (let i = 0; i < n; i++) {
-    const sx = rnd(w);
-    const sy = rnd(w);
-    x.strokeStyle = 'rgba(' + rgb + ',' + rr(a0, a1) + ')';
-    x.lineWidth = rr(w0, w1);
+    const sx = prnd(w);
+    const sy = prnd(w);
+    x.strokeStyle = 'rgba(' + rgb + ',' + prr(a0, a1) + ')';
+    x.lineWidth = prr(w0, w1);
     x.beginPath();
     x.moveTo(sx, sy);
-    x.lineTo(sx + rr(-dx, dx), sy + rr(dy0, dy1));
+    x.lineTo(sx + prr(-dx, dx), sy + prr(dy0, dy1));
     x.stroke();
   }
 }
@@ -143,13 +168,13 @@ function wallTex() {
       // Chips where the panel paint has flaked off to the wall colour beneath.
       x.fillStyle = '#4a4036';
       for (let i = 0; i < 60; i++) {
-        const cx = rnd(W);
-        const cy = top + rnd(0.58 * W);
-        const r = rr(6, 26);
+        const cx = prnd(W);
+        const cy = top + prnd(0.58 * W);
+        const r = prr(6, 26);
         x.beginPath();
         x.moveTo(cx, cy);
         for (let a = 0; a < 6; a++) {
-          x.lineTo(cx + Math.cos(1.05 * a) * r * rr(0.4, 1.1), cy + Math.sin(1.05 * a) * r * rr(0.4, 1.1));
+          x.lineTo(cx + Math.cos(1.05 * a) * r * prr(0.4, 1.1), cy + Math.sin(1.05 * a) * r * prr(0.4, 1.1));
         }
         x.closePath();
         x.fill();
@@ -175,7 +200,7 @@ function floorTex() {
   return cached(n5 ? 'floor5' : 'floor', 512, 512, (x, W, H) => {
     for (let i = 0; i < 4; i++) {
       for (let j = 0; j < 4; j++) {
-        const v = rnd(16);
+        const v = prnd(16);
         if (n5) x.fillStyle = 'rgb(' + (96 + v) + ',' + (90 + v) + ',' + (62 + v / 2) + ')';
         else if ((i + j) % 2) x.fillStyle = 'rgb(' + (44 + v) + ',' + (40 + v) + ',' + (34 + v) + ')';
         else x.fillStyle = 'rgb(' + (34 + v) + ',' + (30 + v) + ',' + (26 + v) + ')';
@@ -195,7 +220,7 @@ function floorTex() {
     blotches(x, W, H, 26, '4,3,2', 0.3, 0.6, 30, 100);
     blotches(x, W, H, 6, '70,10,8', 0.15, 0.3, 20, 50);
     scratches(x, W, 90, '200,190,170', 0.02, 0.09, 40, -40, 40, 0.5, 1.6);
-    crack(x, rnd(W), rnd(100), 9, 'rgba(0,0,0,.7)', 1.4);
+    crack(x, prnd(W), prnd(100), 9, 'rgba(0,0,0,.7)', 1.4);
     speckle(x, W, H, 4000, 0.16, true);
     speckle(x, W, H, 600, 0.06, false);
   }, 21, 21);
@@ -208,8 +233,8 @@ function ceilTex() {
     blotches(x, W, H, 14, '60,40,16', 0.1, 0.3, 20, 70);
     x.fillStyle = '#000';
     for (let i = 0; i < 500; i++) {
-      x.globalAlpha = rr(0.2, 0.6);
-      x.fillRect(rnd(W), rnd(H), 1.5, 1.5);
+      x.globalAlpha = prr(0.2, 0.6);
+      x.fillRect(prnd(W), prnd(H), 1.5, 1.5);
     }
     x.globalAlpha = 1;
     // Seams between ceiling panels.
@@ -225,9 +250,9 @@ function ceilTex() {
 function bloodTex() {
   return cached('blood', 128, 128, (x, W, H) => {
     for (let i = 0; i < 9; i++) {
-      const cx = 64 + rr(-30, 30);
-      const cy = 64 + rr(-30, 30);
-      const r = rr(6, 26);
+      const cx = 64 + prr(-30, 30);
+      const cy = 64 + prr(-30, 30);
+      const r = prr(6, 26);
       const g = x.createRadialGradient(cx, cy, 0, cx, cy, r);
       g.addColorStop(0, 'rgba(95,8,6,.95)');
       g.addColorStop(0.7, 'rgba(70,5,4,.7)');
@@ -240,7 +265,7 @@ function bloodTex() {
     x.fillStyle = 'rgba(80,6,5,.8)';
     for (let i = 0; i < 14; i++) {
       x.beginPath();
-      x.arc(rnd(W), rnd(H), rr(1, 3.5), 0, Math.PI * 2);
+      x.arc(prnd(W), prnd(H), prr(1, 3.5), 0, Math.PI * 2);
       x.fill();
     }
   });
@@ -291,8 +316,8 @@ function grimeTex() {
     x.fillRect(0, 0, W, H);
     blotches(x, W, H, 30, '60,44,24', 0.15, 0.5, 10, 60);
     blotches(x, W, H, 10, '20,12,8', 0.2, 0.5, 8, 30);
-    crack(x, rnd(W), 0, 12, 'rgba(20,12,8,.6)', 1.2);
-    crack(x, rnd(W), 0, 10, 'rgba(20,12,8,.5)', 1);
+    crack(x, prnd(W), 0, 12, 'rgba(20,12,8,.6)', 1.2);
+    crack(x, prnd(W), 0, 10, 'rgba(20,12,8,.5)', 1);
     speckle(x, W, H, 2000, 0.15, true);
   });
 }
@@ -307,13 +332,13 @@ function ragTex() {
     let px = W;
     for (let y = 0; y < 236; y += 18) {
       x.lineTo(px, y);
-      px = clamp(px + rr(-14, 6), 0.5 * W, W);
+      px = clamp(px + prr(-14, 6), 0.5 * W, W);
     }
-    for (let i = W; i > 0; i -= 10) x.lineTo(i, H - rr(4, 70));
+    for (let i = W; i > 0; i -= 10) x.lineTo(i, H - prr(4, 70));
     let qx = 0;
     for (let y = 226; y > 0; y -= 18) {
       x.lineTo(qx, y);
-      qx = clamp(qx + rr(-6, 14), 0, 0.4 * W);
+      qx = clamp(qx + prr(-6, 14), 0, 0.4 * W);
     }
     x.closePath();
     x.fill();
@@ -323,7 +348,7 @@ function ragTex() {
     x.fillStyle = '#000';
     for (let i = 0; i < 6; i++) {
       x.beginPath();
-      x.ellipse(rnd(W), rnd(H), rr(3, 10), rr(5, 16), rr(0, 3), 0, Math.PI * 2);
+      x.ellipse(prnd(W), prnd(H), prr(3, 10), prr(5, 16), prr(0, 3), 0, Math.PI * 2);
       x.fill();
     }
     x.globalCompositeOperation = 'source-over';
@@ -337,9 +362,9 @@ function plateTex() {
     x.fillRect(0, 0, W, H);
     blotches(x, W, H, 20, '110,52,20', 0.15, 0.4, 8, 40);
     blotches(x, W, H, 14, '0,0,0', 0.3, 0.6, 10, 40);
-    crack(x, rnd(W), 0, 14, 'rgba(0,0,0,.9)', 2);
-    crack(x, rnd(W), rnd(60), 9, 'rgba(0,0,0,.8)', 1.4);
-    for (let i = 0; i < 5; i++) crack(x, rnd(W), rnd(W), 4, 'rgba(200,190,180,.12)', 1);
+    crack(x, prnd(W), 0, 14, 'rgba(0,0,0,.9)', 2);
+    crack(x, prnd(W), prnd(60), 9, 'rgba(0,0,0,.8)', 1.4);
+    for (let i = 0; i < 5; i++) crack(x, prnd(W), prnd(W), 4, 'rgba(200,190,180,.12)', 1);
     speckle(x, W, H, 2000, 0.2, true);
   });
 }
