@@ -10,7 +10,7 @@ const WEB = path.join(__dirname, '..', '..', 'web');
 // files: paths under web/, in page order. globals: extra properties for the context (stubs).
 // Returns the context; top-level `let`/`const` are reachable through ctx.get('name').
 function loadPage(files, globals = {}) {
-  const ctx = vm.createContext({ console, Math, ...globals });
+  const ctx = vm.createContext({ console, Math, crypto: globalThis.crypto, ...globals });
   ctx.window = ctx;
   const src = files.map((f) => fs.readFileSync(path.join(WEB, f), 'utf8')).join('\n;\n');
   vm.runInContext(src, ctx, { filename: files.join('+') });

@@ -74,9 +74,10 @@ test('painting draws nothing from Math.random, and each texture looks the same w
     ['wallTex', 1], ['floorTex', 1], ['wallTex', 5], ['floorTex', 5], ['ceilTex'], ['bloodTex'], ['rustTex'],
     ['grimeTex'], ['ragTex'], ['plateTex'], ['faceTex', 1, 'mannequin'],
   ];
-  // Each maker's drawing calls, painted in the given order on a fresh page.
-  const paint = (order) => {
-    const ctx = textures({ Math: noRandom });
+  // Each maker's drawing calls, painted in the given order on a fresh page whose load drew salt.
+  const load = (salt) => ({ getRandomValues: (a) => a.fill(salt) });
+  const paint = (order, salt = 7) => {
+    const ctx = textures({ Math: noRandom, crypto: load(salt) });
     const out = {};
     for (const [f, n, arg] of order) {
       ctx.level = n || 1;
@@ -90,4 +91,6 @@ test('painting draws nothing from Math.random, and each texture looks the same w
   const backward = paint([...makers].reverse());
   for (const k of Object.keys(forward)) assert.deepEqual(backward[k], forward[k], k);
   assert.notDeepEqual(forward.wallTex1, forward.wallTex5);
+  // another load paints new surfaces
+  assert.notDeepEqual(paint(makers, 8).wallTex1, forward.wallTex1);
 });

@@ -3,8 +3,10 @@
 // the painting draws from.
 
 const TXC = {};
-// Painting draws from a stream of its own, started afresh from the name of what is painted: a texture looks
-// the same on every load, and a seeded night lays out the same whichever textures were painted before it.
+// Painting draws from a stream of its own, started afresh from the name of what is painted and this load's salt:
+// a seeded night lays out the same whichever textures were painted before it, and a reload still paints new
+// surfaces. The salt comes from the browser's generator, so taking it moves nothing a seeded night draws.
+const PAINT_SALT = crypto.getRandomValues(new Uint32Array(1))[0];
 let PR = mkRng(0);
 
 // A new w x h canvas's 2D context (its canvas is x.canvas), to paint what name says: the painting stream
@@ -12,7 +14,7 @@ let PR = mkRng(0);
 // accelerated canvas would queue its raster work on the GPU ahead of the 3D engine's first calls and hold up
 // the first frame.
 function pen(name, w, h) {
-  PR = mkRng(nameSeed(name));
+  PR = mkRng(nameSeed(name) ^ PAINT_SALT);
   const c = document.createElement('canvas');
   c.width = w;
   c.height = h;
