@@ -128,6 +128,7 @@ function startNight() {
   nightT = [];
   try {
     build();
+    warmNight();
   } catch (e) {
     state = 'menu';
     loadFailScr(e);

@@ -1,6 +1,6 @@
 // The renderer, the one scene and camera of play, the ambient light and the flashlight, the model shorthands,
 // the dust around the player, the post chain (bloom and a filmic grade), and what each frame leaves out.
-// Writes R, sc, cam, amb, spot, dust, dpos, POST, RETIRED.
+// Writes R, sc, cam, amb, spot, dust, dpos, POST, RETIRED, PREP.
 
 const R = new THREE.WebGLRenderer({ antialias: true, powerPreference: 'high-performance', stencil: false });
 R.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
@@ -254,6 +254,61 @@ function drawFrame(s, cm) {
     }
   }
   R.render(s, cm);
+}
+
+// ---- the warm-up: a night's programs and textures made ready while its title card shows ------------------
+
+// world: the night last warmed, whose light count stays as it was then (the tiers dim its weak lights rather than
+// hide them). rt: a target as small as can be, standing in for the chain's, whose output the programs differ by.
+const PREP = { world: null, rt: new THREE.WebGLRenderTarget(1, 1), view: new THREE.Vector4() };
+
+// Every lighting a frame of this night can be drawn with from now on: the tier's own and, under Auto, those of
+// the tiers it may step down to. k: flashlight shadows; c: drawn into the chain's targets rather than the canvas.
+function warmLooks() {
+  const out = [];
+  for (let t = GFX.tier; t >= (GFX.auto ? 0 : GFX.tier); t--) {
+    const k = !!(SET.shadow && GT[t].sh);
+    const c = !!(SET.post && GT[t].post && POST.ok);
+    if (!out.some((w) => w.k === k && w.c === c)) out.push({ k, c });
+  }
+  return out;
+}
+
+// Draws the whole night once per lighting, everything shown and nothing culled, into one pixel: every
+// material's program (the shadow pass's too) is linked and every texture uploaded here, not on the frame of a
+// kill, a monitor or a tier step that first needs it. Lights keep their state, as their count keys the programs.
+function warmNight() {
+  const shown = [], culled = [];
+  sc.traverse((o) => {
+    if (!o.visible && !o.isLight) {
+      o.visible = true;
+      shown.push(o);
+    }
+    if (o.frustumCulled) {
+      o.frustumCulled = false;
+      culled.push(o);
+    }
+  });
+  const cast = spot.castShadow;
+  R.getViewport(PREP.view);
+  try {
+    sc.updateMatrixWorld();
+    for (const w of warmLooks()) {
+      spot.castShadow = w.k;
+      R.setRenderTarget(w.c ? PREP.rt : null);
+      R.setViewport(0, 0, 1, 1);
+      R.render(sc, cam);
+    }
+    // The exit's sign turns to this one when the objective is done.
+    R.initTexture(signTex(true));
+  } finally {
+    for (const o of shown) o.visible = false;
+    for (const o of culled) o.frustumCulled = true;
+    spot.castShadow = cast;
+    R.setRenderTarget(null);
+    R.setViewport(PREP.view);
+    PREP.world = world;
+  }
 }
 
 function resize() {
