@@ -311,6 +311,7 @@ function warmNight() {
   R.getViewport(PREP.view);
   try {
     sc.updateMatrixWorld();
+    // Drawn, not only compiled: the graphics driver finishes some of a program's work at its first draw.
     for (const w of warmLooks()) {
       spot.castShadow = w.k;
       R.setRenderTarget(w.c ? PREP.rt : null);
