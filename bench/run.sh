@@ -6,6 +6,6 @@ bash launcher.sh
 bash copies.sh
 node offline.js
 bash soak.sh
-for b in boot nightstart page world update units; do
+for b in boot nightstart page world update units hitch; do
   [ -f "$b.js" ] && node "$b.js"
 done
