@@ -47,6 +47,8 @@ function warmScene(n) {
   startNight();
   nightT.forEach(clearTimeout);
   for (const k in keys) keys[k] = 0;
+  // The tour stages its own kill at its end; units that stand still cannot make one first, whatever the layout.
+  for (const e of enemies) e.speed = 0;
   return GFX.tier;
 }
 function countsNow() {
