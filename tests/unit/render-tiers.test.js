@@ -18,7 +18,7 @@ function tiers({ nav = {}, set = {}, dpr = 2 } = {}) {
     world: null,
     SET: { bright: 1, shadow: 1, post: 1, gfx: 0, ...set },
     POST: { ok: false },
-    PREP: { world: null },
+    PREP: { world: null, post: 1 },
     warmNight() { calls.warmNight++; },
     postInit() { calls.postInit++; },
     postDrop() { calls.postDrop++; },
@@ -196,6 +196,23 @@ test('in a warmed night the weak lights go dark by their colour and come back wi
   assert.equal(ctx.calls.warmNight, 1, 'the settings change warms the night under way');
   ctx.gfxSet(3);
   assert.deepEqual(lights.map((l) => [l.visible, l.color.hex]), [[true, 0xffeedd], [true, 0xffeedd]]);
+});
+
+// Shadows and the chain key every program; brightness and volume do not.
+test('a settings change warms a night under way only when it switches shadows or the chain', () => {
+  const rows = [
+    ['brightness', (S) => { S.bright = 1.4; }, 0],
+    ['flashlight shadows off', (S) => { S.shadow = 0; }, 1],
+    ['post-processing off', (S) => { S.post = 0; }, 1],
+  ];
+  for (const [what, change, warms] of rows) {
+    const ctx = tiers({ set: { gfx: 3 } });
+    ctx.world = { traverse() {} };
+    ctx.PREP.world = ctx.world;
+    change(ctx.SET);
+    ctx.gfxLite();
+    assert.equal(ctx.calls.warmNight, warms, what);
+  }
 });
 
 test('brightness goes into the canvas filter with the chain, into the exposure without it', () => {

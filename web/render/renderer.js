@@ -277,8 +277,8 @@ function drawFrame(s, cm) {
 // ---- the warm-up: a night's programs and textures made ready while its title card shows ------------------
 
 // world: the night last warmed, whose light count stays as it was then (the tiers dim its weak lights rather than
-// hide them). rt: a target as small as can be, standing in for the chain's, whose output the programs differ by.
-const PREP = { world: null, rt: new THREE.WebGLRenderTarget(1, 1), view: new THREE.Vector4() };
+// hide them); post: the chain setting it was warmed with. rt: a target as small as can be, standing in for the chain's, whose output the programs differ by.
+const PREP = { world: null, post: 0, rt: new THREE.WebGLRenderTarget(1, 1), view: new THREE.Vector4() };
 
 // Every lighting a frame of this night can be drawn with from now on: the tier's own and, under Auto, those of
 // the tiers it may step down to. k: flashlight shadows; c: drawn into the chain's targets rather than the canvas.
@@ -327,6 +327,7 @@ function warmNight() {
     R.setRenderTarget(null);
     R.setViewport(PREP.view);
     PREP.world = world;
+    PREP.post = SET.post;
   }
 }
 

@@ -117,10 +117,13 @@ function gfxSet(v) {
   if (PREP.world === world) warmNight();
 }
 
-// After any settings change: shadows and filter only, nothing is rebuilt.
+// After any settings change: shadows and filter only, nothing is rebuilt. Switching the flashlight's shadows or
+// the chain in a night under way changes every program, so that night is warmed again there and then.
 function gfxLite() {
+  const cast = spot.castShadow;
   gfxShadows();
   gfxFilter();
+  if (PREP.world === world && (spot.castShadow !== cast || SET.post !== PREP.post)) warmNight();
 }
 
 function gfxLabel() {
