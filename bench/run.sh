@@ -7,6 +7,6 @@ bash copies.sh
 node offline.js
 node network.js
 bash soak.sh
-for b in boot nightstart page world update units; do
+for b in boot nightstart page world update units hitch; do
   [ -f "$b.js" ] && node "$b.js"
 done

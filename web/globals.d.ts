@@ -19,6 +19,7 @@ declare module 'three' {
     readonly isSprite?: true;
     readonly isPoints?: true;
     readonly isLine?: true;
+    readonly isLight?: true;
     geometry?: BufferGeometry;
     material?: Material | Material[];
   }

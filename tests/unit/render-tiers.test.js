@@ -7,7 +7,7 @@ const { loadPage } = require('./load');
 // Minimal renderer, flashlight and storage that record what the tiers did to them.
 function tiers({ nav = {}, set = {}, dpr = 2 } = {}) {
   const stored = {};
-  const calls = { postInit: 0, postDrop: 0, saveSet: 0 };
+  const calls = { postInit: 0, postDrop: 0, saveSet: 0, warmNight: 0 };
   const ctx = loadPage(['render/tiers.js'], {
     navigator: nav,
     devicePixelRatio: dpr,
@@ -18,6 +18,8 @@ function tiers({ nav = {}, set = {}, dpr = 2 } = {}) {
     world: null,
     SET: { bright: 1, shadow: 1, post: 1, gfx: 0, ...set },
     POST: { ok: false },
+    PREP: { world: null, post: 1 },
+    warmNight() { calls.warmNight++; },
     postInit() { calls.postInit++; },
     postDrop() { calls.postDrop++; },
     saveSet() { calls.saveSet++; },
@@ -168,18 +170,49 @@ test('leaving play or hiding the page stops measuring and restarts the warm-up',
   }
 });
 
+const pointLight = (intensity) => ({
+  isPointLight: true, intensity, visible: true,
+  color: { hex: 0xffeedd, getHex() { return this.hex; }, setHex(v) { this.hex = v; } }, userData: {},
+});
+
 test('only weak point lights follow the tier', () => {
-  const lights = [
-    { isPointLight: true, intensity: 0.6, visible: true },
-    { isPointLight: true, intensity: 1, visible: true },
-    { isSpotLight: true, intensity: 0.1, visible: true },
-  ];
+  const lights = [pointLight(0.6), pointLight(1), { isSpotLight: true, intensity: 0.1, visible: true }];
   const ctx = tiers({ set: { gfx: 1 } });
   ctx.world = { traverse(f) { lights.forEach(f); } };
   ctx.gfxLights();
   assert.deepEqual(lights.map((l) => l.visible), [false, true, true]);
   ctx.gfxSet(3);
   assert.deepEqual(lights.map((l) => l.visible), [true, true, true]);
+});
+
+// The number of lights keys every program: a night already warmed keeps it, so its weak lights go dark instead.
+test('in a warmed night the weak lights go dark by their colour and come back with it', () => {
+  const lights = [pointLight(0.6), pointLight(1)];
+  const ctx = tiers({ set: { gfx: 3 } });
+  ctx.world = { traverse(f) { lights.forEach(f); } };
+  ctx.PREP.world = ctx.world;
+  ctx.gfxSet(1);
+  assert.deepEqual(lights.map((l) => [l.visible, l.color.hex]), [[true, 0], [true, 0xffeedd]]);
+  assert.equal(ctx.calls.warmNight, 1, 'the settings change warms the night under way');
+  ctx.gfxSet(3);
+  assert.deepEqual(lights.map((l) => [l.visible, l.color.hex]), [[true, 0xffeedd], [true, 0xffeedd]]);
+});
+
+// Shadows and the chain key every program; brightness and volume do not.
+test('a settings change warms a night under way only when it switches shadows or the chain', () => {
+  const rows = [
+    ['brightness', (S) => { S.bright = 1.4; }, 0],
+    ['flashlight shadows off', (S) => { S.shadow = 0; }, 1],
+    ['post-processing off', (S) => { S.post = 0; }, 1],
+  ];
+  for (const [what, change, warms] of rows) {
+    const ctx = tiers({ set: { gfx: 3 } });
+    ctx.world = { traverse() {} };
+    ctx.PREP.world = ctx.world;
+    change(ctx.SET);
+    ctx.gfxLite();
+    assert.equal(ctx.calls.warmNight, warms, what);
+  }
 });
 
 test('brightness goes into the canvas filter with the chain, into the exposure without it', () => {

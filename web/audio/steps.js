@@ -238,7 +238,7 @@ function enemyFx(P, yaw) {
       const p = e.g.position;
       if (!e.fx) e.fx = { x: p.x, z: p.z, acc: 0, tt: null };
       const fx = e.fx;
-      const mv = Math.hypot(p.x - fx.x, p.z - fx.z);
+      const mv = hyp(p.x - fx.x, p.z - fx.z);
       fx.x = p.x;
       fx.z = p.z;
       if (mv > 2) continue; // placed or teleported, not walked
@@ -258,7 +258,7 @@ function enemyFx(P, yaw) {
       fx.acc = 0;
       const dx = p.x - P.x;
       const dz = p.z - P.z;
-      const d = Math.hypot(dx, dz);
+      const d = hyp(dx, dz);
       if (!kwPlace(dx, dz, d, yaw, d > 4 && !los(p.x, p.z, P.x, P.z))) continue;
       if (k && k.v[key]) k.v[key](k.C.currentTime, KWPL.pan, KWPL.g, ch);
       stepCap(e, key, ch, d);

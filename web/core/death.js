@@ -88,7 +88,7 @@ function updDying(dt) {
   if (!e.ki) {
     e.ki = true;
     let ux = g.position.x - P.x, uz = g.position.z - P.z;
-    const l = Math.hypot(ux, uz) || 1;
+    const l = hyp(ux, uz) || 1;
     ux /= l;
     uz /= l;
     e.ux = ux;

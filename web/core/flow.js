@@ -137,6 +137,7 @@ function startNight() {
   nightT = [];
   try {
     build();
+    warmNight();
   } catch (e) {
     state = 'menu';
     loadFailScr(e);

@@ -68,11 +68,11 @@ function isHoldNight() {
 }
 
 function exitDist() {
-  return Math.hypot(cam.position.x - EXIT_P.x, cam.position.z - EXIT_P.z);
+  return hyp(cam.position.x - EXIT_P.x, cam.position.z - EXIT_P.z);
 }
 
 function flatDist(o) {
-  return Math.hypot(o.position.x - cam.position.x, o.position.z - cam.position.z);
+  return hyp(o.position.x - cam.position.x, o.position.z - cam.position.z);
 }
 
 // ---- the objective line
@@ -349,7 +349,7 @@ function compassTick() {
     return;
   }
   const dx = tx - cam.position.x, dz = tz - cam.position.z;
-  const d = Math.hypot(dx, dz);
+  const d = hyp(dx, dz);
   setCls(e.fdir, 'fdir', FDIR_CLS[d < COMPASS_NEAR ? 1 : 0][ex ? 1 : 0]);
   const rel = Math.atan2(dx, dz) - (yaw + Math.PI);
   const deg = Math.round((-rel * 1800) / Math.PI) / 10;

@@ -46,7 +46,7 @@ function padName(i) {
 
 // A stick with a round dead zone; the rest of its travel is stretched back to 0..1, so a slow push starts slow.
 function stickDZ(x, y, out) {
-  const m = Math.hypot(x, y);
+  const m = hyp(x, y);
   if (!(m > PAD_DEAD)) {
     out.x = out.y = 0;
     return out;
@@ -170,7 +170,7 @@ function inMode(r, g) {
 function padPlay(dt) {
   // the stick's push is squared for the look, so that small corrections stay small
   if (!camOn) {
-    const k = PAD_LOOK * setNum('sens') * dt * Math.hypot(PAD.lx, PAD.ly);
+    const k = PAD_LOOK * setNum('sens') * dt * hyp(PAD.lx, PAD.ly);
     if (k) lookBy(PAD.lx * k, PAD.ly * k);
   }
   const g = camNight ? 'watch' : 'play';

@@ -20,7 +20,7 @@ function playerMove(dt) {
   if (stuck) f = s = 0;
   PL.moving = f !== 0 || s !== 0;
   if (PL.moving) {
-    const len = Math.max(1, Math.hypot(f, s));
+    const len = Math.max(1, hyp(f, s));
     f /= len;
     s /= len;
     const sy = Math.sin(yaw), cy = Math.cos(yaw);

@@ -1,6 +1,6 @@
 // The renderer, the one scene and camera of play, the ambient light and the flashlight, the model shorthands,
 // the dust around the player, the post chain (bloom and a filmic grade), and what each frame leaves out.
-// Writes R, sc, cam, amb, spot, dust, dpos, POST, RETIRED.
+// Writes R, sc, cam, amb, spot, dust, dpos, POST, RETIRED, PREP.
 
 const R = new THREE.WebGLRenderer({ antialias: true, powerPreference: 'high-performance', stencil: false });
 R.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
@@ -195,49 +195,67 @@ const LAMP_AT = new THREE.Vector3();
 // since it turns to the camera.
 function planBox(g) {
   FIG_BOX.makeEmpty();
-  g.traverseVisible((o) => {
-    if (o.isSprite) {
-      SPRITE_SIZE.setScalar(1.5 * o.matrixWorld.getMaxScaleOnAxis());
-      FIG_BOX.union(PART_BOX.setFromCenterAndSize(SPRITE_AT.setFromMatrixPosition(o.matrixWorld), SPRITE_SIZE));
-    } else if (o.geometry) {
-      if (!o.geometry.boundingBox) o.geometry.computeBoundingBox();
-      FIG_BOX.union(PART_BOX.copy(o.geometry.boundingBox).applyMatrix4(o.matrixWorld));
-    }
-  });
+  g.traverseVisible(boxPart);
   return FIG_BOX;
+}
+
+function boxPart(o) {
+  if (o.isSprite) {
+    SPRITE_SIZE.setScalar(1.5 * o.matrixWorld.getMaxScaleOnAxis());
+    FIG_BOX.union(PART_BOX.setFromCenterAndSize(SPRITE_AT.setFromMatrixPosition(o.matrixWorld), SPRITE_SIZE));
+  } else if (o.geometry) {
+    if (!o.geometry.boundingBox) o.geometry.computeBoundingBox();
+    FIG_BOX.union(PART_BOX.copy(o.geometry.boundingBox).applyMatrix4(o.matrixWorld));
+  }
+}
+
+// The parts hideUnseen left out of the frame being drawn, kept from frame to frame: a list emptied and filled
+// again each frame grows a new store each time, while one cut to its new length keeps its store.
+const HID = [];
+const NONE_HID = [];
+let hidN = 0;
+
+function hidePart(o) {
+  if (o.isMesh || o.isSprite || o.isPoints || o.isLine) HID[hidN++] = o;
+}
+
+function inRoom(v) {
+  return v.y > 0 && v.y < WALL_H;
+}
+
+function hideFigure(g) {
+  if (!g.visible) return;
+  const b = planBox(g);
+  if (b.isEmpty() || !hiddenFrom(VIEW_AT.x, VIEW_AT.z, b.min.x, b.min.z, b.max.x, b.max.z) ||
+    !hiddenFrom(LAMP_AT.x, LAMP_AT.z, b.min.x, b.min.z, b.max.x, b.max.z)) return;
+  g.traverseVisible(hidePart);
 }
 
 // Brings the play scene's matrices up to date (the frame's one update), then hides, for one frame from camera
 // cm (in the scene), the parts of every unit and figure that walls hide from both the eye and the flashlight:
 // unseen and casting no shadow, they change no pixel, and on a night with every unit out their parts were
-// most of the draw calls. Their lights stay. Returns what it hid.
+// most of the draw calls. Their lights stay. Returns what it hid (HID, until the next call).
 function hideUnseen(cm) {
-  const hid = [];
+  hidN = 0;
   sc.updateMatrixWorld();
   VIEW_AT.setFromMatrixPosition(cm.matrixWorld);
   LAMP_AT.setFromMatrixPosition(spot.matrixWorld);
-  const inside = (v) => v.y > 0 && v.y < WALL_H;
-  if (!inside(VIEW_AT) || !inside(LAMP_AT)) return hid;
-  for (const g of enemies.map((e) => e.g).concat(decor)) {
-    if (!g.visible) continue;
-    const b = planBox(g);
-    if (b.isEmpty() || !hiddenFrom(VIEW_AT.x, VIEW_AT.z, b.min.x, b.min.z, b.max.x, b.max.z) ||
-      !hiddenFrom(LAMP_AT.x, LAMP_AT.z, b.min.x, b.min.z, b.max.x, b.max.z)) continue;
-    g.traverseVisible((o) => {
-      if (o.isMesh || o.isSprite || o.isPoints || o.isLine) hid.push(o);
-    });
+  if (inRoom(VIEW_AT) && inRoom(LAMP_AT)) {
+    for (let i = 0; i < enemies.length; i++) hideFigure(enemies[i].g);
+    for (let i = 0; i < decor.length; i++) hideFigure(decor[i]);
   }
-  for (const o of hid) o.visible = false;
-  return hid;
+  HID.length = hidN;
+  for (let i = 0; i < hidN; i++) HID[i].visible = false;
+  return HID;
 }
 
 // Draws s through cm, through the chain when it is on and working; a chain failure falls back for good.
 function renderFrame(s, cm) {
-  const hid = s === sc ? hideUnseen(cm) : [];
+  const hid = s === sc ? hideUnseen(cm) : NONE_HID;
   try {
     drawFrame(s, cm);
   } finally {
-    for (const o of hid) o.visible = true;
+    for (let i = 0; i < hid.length; i++) hid[i].visible = true;
     if (RETIRED.length) disposeRetired();
   }
 }
@@ -254,6 +272,63 @@ function drawFrame(s, cm) {
     }
   }
   R.render(s, cm);
+}
+
+// ---- the warm-up: a night's programs and textures made ready while its title card shows ------------------
+
+// world: the night last warmed, whose light count stays as it was then (the tiers dim its weak lights rather than
+// hide them); post: the chain setting it was warmed with. rt: a target as small as can be, standing in for the chain's, whose output the programs differ by.
+const PREP = { world: null, post: 0, rt: new THREE.WebGLRenderTarget(1, 1), view: new THREE.Vector4() };
+
+// Every lighting a frame of this night can be drawn with from now on: the tier's own and, under Auto, those of
+// the tiers it may step down to. k: flashlight shadows; c: drawn into the chain's targets rather than the canvas.
+function warmLooks() {
+  const out = [];
+  for (let t = GFX.tier; t >= (GFX.auto ? 0 : GFX.tier); t--) {
+    const k = !!(SET.shadow && GT[t].sh);
+    const c = !!(SET.post && GT[t].post && POST.ok);
+    if (!out.some((w) => w.k === k && w.c === c)) out.push({ k, c });
+  }
+  return out;
+}
+
+// Draws the whole night once per lighting, everything shown and nothing culled, into one pixel: every
+// material's program (the shadow pass's too) is linked and every texture uploaded here, not on the frame of a
+// kill, a monitor or a tier step that first needs it. Lights keep their state, as their count keys the programs.
+function warmNight() {
+  const shown = [], culled = [];
+  sc.traverse((o) => {
+    if (!o.visible && !o.isLight) {
+      o.visible = true;
+      shown.push(o);
+    }
+    if (o.frustumCulled) {
+      o.frustumCulled = false;
+      culled.push(o);
+    }
+  });
+  const cast = spot.castShadow;
+  R.getViewport(PREP.view);
+  try {
+    sc.updateMatrixWorld();
+    // Drawn, not only compiled: the graphics driver finishes some of a program's work at its first draw.
+    for (const w of warmLooks()) {
+      spot.castShadow = w.k;
+      R.setRenderTarget(w.c ? PREP.rt : null);
+      R.setViewport(0, 0, 1, 1);
+      R.render(sc, cam);
+    }
+    // The exit's sign turns to this one when the objective is done.
+    R.initTexture(signTex(true));
+  } finally {
+    for (const o of shown) o.visible = false;
+    for (const o of culled) o.frustumCulled = true;
+    spot.castShadow = cast;
+    R.setRenderTarget(null);
+    R.setViewport(PREP.view);
+    PREP.world = world;
+    PREP.post = SET.post;
+  }
 }
 
 function resize() {

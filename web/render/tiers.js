@@ -42,13 +42,28 @@ function gfxFilter() {
   R.toneMappingExposure = on ? 1.15 : 1.15 * SET.bright * 1.06;
 }
 
-// Only the weak point lights (unit eyes, office fill) follow the tier; the desk lamp stays.
+// Only the weak point lights (unit eyes, office fill) follow the tier; the desk lamp stays. A night being
+// built leaves them out; in a night already warmed they go dark by their colour instead, since the number of
+// lights keys every material's program and a step in play must not make new ones.
 function gfxLights() {
   try {
     if (typeof world === 'undefined' || !world) return;
     const show = !!gfxRow().ln;
+    const keep = PREP.world === world;
     world.traverse((o) => {
-      if (o.isPointLight && o.intensity < SMALL_LIGHT) o.visible = show;
+      if (!o.isPointLight) return;
+      const dark = o.userData.lit !== undefined;
+      if (show && dark) {
+        o.color.setHex(o.userData.lit);
+        delete o.userData.lit;
+      }
+      if (dark || o.intensity >= SMALL_LIGHT) return;
+      if (show) o.visible = true;
+      else if (!keep) o.visible = false;
+      else if (o.visible) {
+        o.userData.lit = o.color.getHex();
+        o.color.setHex(0);
+      }
     });
   } catch (e) { /* lights are cosmetic */ }
 }
@@ -98,12 +113,17 @@ function gfxSet(v) {
   GFX.t0 = 0;
   GFX.n = 0;
   gfxApply(true);
+  // A night under way takes the new tier's lights and programs now, in the settings, not in its next frames.
+  if (PREP.world === world) warmNight();
 }
 
-// After any settings change: shadows and filter only, nothing is rebuilt.
+// After any settings change: shadows and filter only, nothing is rebuilt. Switching the flashlight's shadows or
+// the chain in a night under way changes every program, so that night is warmed again there and then.
 function gfxLite() {
+  const cast = spot.castShadow;
   gfxShadows();
   gfxFilter();
+  if (PREP.world === world && (spot.castShadow !== cast || SET.post !== PREP.post)) warmNight();
 }
 
 function gfxLabel() {

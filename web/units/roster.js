@@ -180,7 +180,7 @@ function stuckCheck(e, dt) {
   if (e.sk <= UNSTUCK_T) return;
   e.sk = 0;
   const p = e.g.position;
-  if (Math.hypot(p.x - (e.lx || 0), p.z - (e.lz || 0)) < UNSTUCK_D) {
+  if (hyp(p.x - (e.lx || 0), p.z - (e.lz || 0)) < UNSTUCK_D) {
     e.target = far();
     e.d = null;
   }
@@ -281,7 +281,7 @@ function updUnits(dt, noiseL) {
   UNITR.near = 99;
   UNITR.chase = false;
   for (const e of enemies) {
-    const d = Math.hypot(e.g.position.x - P.x, e.g.position.z - P.z);
+    const d = hyp(e.g.position.x - P.x, e.g.position.z - P.z);
     if (level === 6 && calmTick(e, dt, d, P)) continue;
     UNITR.near = Math.min(UNITR.near, d);
     if (e.type === 'stalker') updStalker(e, dt, d, P, pc, noiseL);
@@ -305,7 +305,7 @@ function onValve() {
   const P = cam.position;
   const pc = playerCell();
   for (const e of enemies) {
-    const d = Math.hypot(e.g.position.x - P.x, e.g.position.z - P.z);
+    const d = hyp(e.g.position.x - P.x, e.g.position.z - P.z);
     if (e.type === 'colossus' && e.mode !== 'chase' && d < 70) toAlert(e, pc);
     else if (e.type === 'stalker' && e.mode === 'patrol' && d < 22) toAlert(e, pc);
   }

@@ -53,7 +53,7 @@ function husBlink(e, P) {
     const x = 1 + rnd(19), y = 1 + rnd(19);
     if (isWall(x, y)) continue;
     const wx = x * S + 2, wz = y * S + 2;
-    const dd = Math.hypot(wx - P.x, wz - P.z);
+    const dd = hyp(wx - P.x, wz - P.z);
     if (dd < 7 || dd > 11) continue;
     if (((wx - P.x) * lx + (wz - P.z) * lz) / dd > 0.3 && los(wx, wz, P.x, P.z)) continue;
     e.g.position.set(wx, 0, wz);
@@ -120,7 +120,7 @@ function netTick(dt) {
   if (active && !netStuck && netCool <= 0) {
     const P = cam.position;
     for (const n of NETS) {
-      if (n.used || Math.hypot(n.x - P.x, n.z - P.z) > 1) continue;
+      if (n.used || hyp(n.x - P.x, n.z - P.z) > 1) continue;
       netStuck = true;
       netCut = 0;
       netWeb = n;
@@ -140,9 +140,9 @@ function spinTick(us, dt, uncut) {
   us.nt = rr(14, 22);
   const p = us.g.position;
   const P = cam.position;
-  const d = Math.hypot(p.x - P.x, p.z - P.z);
+  const d = hyp(p.x - P.x, p.z - P.z);
   if (uncut >= NET_MAX || d <= NET_GAP) return;
-  for (const n of NETS) if (!n.used && Math.hypot(n.x - p.x, n.z - p.z) <= NET_GAP) return;
+  for (const n of NETS) if (!n.used && hyp(n.x - p.x, n.z - p.z) <= NET_GAP) return;
   layNet(p.x, p.z, true);
   if (d < 30) {
     hearCap('wire', 'A wire twangs', 0.3, RANK_UNIT);

@@ -82,7 +82,7 @@ function pwrUse() {
 }
 
 function flatTo(p, x, z) {
-  return Math.hypot(p.x - x, p.z - z);
+  return hyp(p.x - x, p.z - z);
 }
 
 // ---- the view ------------------------------------------------------------------------------

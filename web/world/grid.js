@@ -53,25 +53,45 @@ function move(o, dx, dz, r) {
 function los(ax, az, bx, bz) {
   const dx = bx - ax;
   const dz = bz - az;
-  const n = Math.ceil(Math.hypot(dx, dz) / 1.2);
+  const n = Math.ceil(hyp(dx, dz) / 1.2);
   for (let i = 1; i < n; i++) if (solid(ax + (dx * i) / n, az + (dz * i) / n)) return false;
   return true;
 }
 
-// The angles, from (px, pz) and relative to direction ref, that the box [x0, x1] x [z0, z1] spans; null
-// when they cross the direction opposite ref (the box lies behind).
-function planSpan(px, pz, x0, z0, x1, z1, ref) {
+// The angles, from (px, pz) and relative to direction ref, that the box [x0, x1] x [z0, z1] spans, written to
+// out as [lo, hi]; false when they cross the direction opposite ref (the box lies behind).
+function planSpan(px, pz, x0, z0, x1, z1, ref, out) {
   let lo = Infinity, hi = -Infinity;
-  for (const x of [x0, x1]) {
-    for (const z of [z0, z1]) {
-      let a = Math.atan2(z - pz, x - px) - ref;
-      if (a > Math.PI) a -= 2 * Math.PI;
-      else if (a <= -Math.PI) a += 2 * Math.PI;
-      lo = Math.min(lo, a);
-      hi = Math.max(hi, a);
-    }
+  for (let k = 0; k < 4; k++) {
+    let a = Math.atan2((k & 2 ? z1 : z0) - pz, (k & 1 ? x1 : x0) - px) - ref;
+    if (a > Math.PI) a -= 2 * Math.PI;
+    else if (a <= -Math.PI) a += 2 * Math.PI;
+    lo = Math.min(lo, a);
+    hi = Math.max(hi, a);
   }
-  return hi - lo < Math.PI ? [lo, hi] : null;
+  if (hi - lo >= Math.PI) return false;
+  out[0] = lo;
+  out[1] = hi;
+  return true;
+}
+
+// Scratch of hiddenFrom, which runs for every figure twice a frame and so keeps its arrays: the box's span, a
+// wall cell's, and the wall spans that overlap the box as (lo, hi) pairs in order of lo.
+const SPAN_BOX = [0, 0];
+const SPAN_CELL = [0, 0];
+const SPANS = new Float64Array(2 * N * N);
+
+// Puts the span (lo, hi) among the first n of SPANS, in order of lo; returns the new count.
+function spanInsert(n, lo, hi) {
+  let i = n;
+  while (i > 0 && SPANS[2 * i - 2] > lo) {
+    SPANS[2 * i] = SPANS[2 * i - 2];
+    SPANS[2 * i + 1] = SPANS[2 * i - 1];
+    i--;
+  }
+  SPANS[2 * i] = lo;
+  SPANS[2 * i + 1] = hi;
+  return n + 1;
 }
 
 // Whether drawn walls hide every point of the box [x0, x1] x [z0, z1] (between floor and ceiling) from
@@ -80,29 +100,29 @@ function planSpan(px, pz, x0, z0, x1, z1, ref) {
 // farthest corner, and the box is hidden when such spans, from cells that end nearer than the box begins,
 // cover its own. Claims hidden only when it is.
 function hiddenFrom(px, pz, x0, z0, x1, z1) {
-  const near = Math.hypot(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
+  const near = hyp(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
   if (near === 0) return false;
   const ref = Math.atan2((z0 + z1) / 2 - pz, (x0 + x1) / 2 - px);
-  const box = planSpan(px, pz, x0, z0, x1, z1, ref);
-  if (!box) return false;
-  const spans = [];
+  const box = SPAN_BOX, sp = SPAN_CELL;
+  if (!planSpan(px, pz, x0, z0, x1, z1, ref, box)) return false;
+  let n = 0;
   const c0 = Math.max(Math.floor(Math.min(px, x0) / S), 0), c1 = Math.min(Math.floor(Math.max(px, x1) / S), N - 1);
   const r0 = Math.max(Math.floor(Math.min(pz, z0) / S), 0), r1 = Math.min(Math.floor(Math.max(pz, z1) / S), N - 1);
   for (let r = r0; r <= r1; r++) {
     for (let c = c0; c <= c1; c++) {
       if (!drawnWall(c, r)) continue;
-      const far = Math.hypot(Math.max(Math.abs(c * S - px), Math.abs(c * S + S - px)),
+      const far = hyp(Math.max(Math.abs(c * S - px), Math.abs(c * S + S - px)),
         Math.max(Math.abs(r * S - pz), Math.abs(r * S + S - pz)));
       if (far > near) continue;
-      const sp = planSpan(px, pz, c * S, r * S, c * S + S, r * S + S, ref);
-      if (sp && sp[1] > box[0] && sp[0] < box[1]) spans.push(sp);
+      if (planSpan(px, pz, c * S, r * S, c * S + S, r * S + S, ref, sp) && sp[1] > box[0] && sp[0] < box[1]) {
+        n = spanInsert(n, sp[0], sp[1]);
+      }
     }
   }
-  spans.sort((a, b) => a[0] - b[0]);
   let covered = box[0];
-  for (const [lo, hi] of spans) {
-    if (lo > covered) return false;
-    covered = Math.max(covered, hi);
+  for (let i = 0; i < n; i++) {
+    if (SPANS[2 * i] > covered) return false;
+    covered = Math.max(covered, SPANS[2 * i + 1]);
     if (covered >= box[1]) return true;
   }
   return false;
@@ -185,7 +205,7 @@ function step(e, tx, ty, dt, sp, wx, wz) {
   const gz = bv === 0 && point ? wz : by * S + 2;
   const ox = gx - p.x;
   const oz = gz - p.z;
-  const dist = Math.hypot(ox, oz);
+  const dist = hyp(ox, oz);
   if (dist > 0) {
     const m = Math.min(sp * dt, dist);
     p.x += (ox / dist) * m;
