@@ -64,9 +64,13 @@ function rng(seed) {
 // ---- what is on screen (runs in the page)
 
 // The screen's name, the elements that take a click where a player would click them, and the keys bound to actions.
-function probe() {
-  // Entrances and fades run on the wall clock, not the stepped one: the walker looks once they have ended, so that
-  // the same seed finds the same buttons in the same places.
+async function probe() {
+  // A new picture (the bestiary's portraits, data URLs decoded off the main thread) or a font takes its size a moment
+  // after it is placed, on the wall clock, and moves what stands below it or changes how far a panel scrolls: the
+  // walker looks once both have their size, so that the same seed finds the same buttons in the same places.
+  void document.body.offsetHeight;
+  await Promise.all([document.fonts.ready, ...[...document.images].map((i) => i.decode().catch(() => {}))]);
+  // Entrances and fades run on the wall clock too: the walker looks once they have ended.
   for (const a of document.getAnimations()) if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
   const q = (s) => document.querySelector(s);
   const hitAt = (el) => {
