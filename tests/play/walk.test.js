@@ -42,8 +42,9 @@ for (const [i, seed] of SEEDS.entries()) {
   });
 }
 
-// The wheel scrolls smoothly on the wall clock, and under load a walk has still parted from its twin after a scroll.
-test(`seed ${SEEDS[0]} walked twice at once takes the same steps both times`, { todo: 'a smooth scroll under load can part the walks' }, () => {
+// Under load a walk has still parted from its twin: after a smooth scroll (wall clock), and in the night when one of
+// them found the 3D view's centre covered at its look.
+test(`seed ${SEEDS[0]} walked twice at once takes the same steps both times`, { todo: 'twins still part under load' }, () => {
   const [a, b] = [walks[0].path, walks[SEEDS.length].path];
   const split = a.findIndex((m, i) => m !== b[i]);
   assert.strictEqual(split, -1, `the walks part at step ${split}: "${a[split]}" and "${b[split]}"`);
