@@ -1,11 +1,15 @@
 // The screen walker: a player who presses whatever is on screen. Every step it clicks a visible button, presses or
 // holds a key, moves or drags the mouse, or lets the clock run, on whichever screen the game shows, and after every
-// step it looks for an error. Every so often it walks home to the main menu through the screens alone, which must
+// step it looks for an error. It explores on purpose: it remembers the buttons each screen offered and where each
+// led, takes the ones it has not taken yet, and when a screen has nothing new it heads, through the screens it has
+// learned, to one that has; a closed game opens again with a save not yet played. A share of every walk's steps is
+// random input all the same. Every so often it walks home to the main menu through the screens alone, which must
 // always be possible. Its choices come from its own seed, and so does the page's Math.random, so a walk repeats.
 //
 //   const { walk } = require('./walker');
 //   const r = await walk(L, { seed: 3, steps: 3000, log: console.log });   // L from H.launch()
-//        r.steps, r.errors [{ step, screen, error, trail }], r.unreachable [{ step, screen, trail }], r.screens
+//        r.steps, r.errors [{ step, screen, error, trail }], r.unreachable [{ step, screen, trail }], r.screens,
+//        r.path (every step's move, as the trail shows it)
 //
 //   node tests/play/walker.js --seeds 1,2,3 --steps 3000      (exits non-zero on any error or unreachable menu)
 'use strict';
@@ -64,10 +68,21 @@ function rng(seed) {
 // ---- what is on screen (runs in the page)
 
 // The screen's name, the elements that take a click where a player would click them, and the keys bound to actions.
-function probe() {
-  // Entrances and fades run on the wall clock, not the stepped one: the walker looks once they have ended, so that
-  // the same seed finds the same buttons in the same places.
-  for (const a of document.getAnimations()) if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
+async function probe() {
+  // A new picture (the bestiary's portraits, data URLs decoded off the main thread) or a font takes its size a moment
+  // after it is placed, on the wall clock, and moves what stands below it or changes how far a panel scrolls: the
+  // walker looks once both have their size, so that the same seed finds the same buttons in the same places.
+  void document.body.offsetHeight;
+  await Promise.all([document.fonts.ready, ...[...document.images].map((i) => i.decode().catch(() => {}))]);
+  // Entrances and fades run on the wall clock too: the walker looks once they have ended. Endless ones (the finale's
+  // choices float) stand still at their start, or a choice would be in another place on every run.
+  for (const a of document.getAnimations()) {
+    if (Number.isFinite(a.effect.getComputedTiming().endTime)) a.finish();
+    else if (a.playState !== 'paused' || a.currentTime !== 0) {
+      a.pause();
+      a.currentTime = 0;
+    }
+  }
   const q = (s) => document.querySelector(s);
   const hitAt = (el) => {
     const r = el.getBoundingClientRect();
@@ -96,12 +111,28 @@ function probe() {
     const at = hitAt(el);
     if (at) targets.push({ ...at, label: label(el), range: el.type === 'range' });
   }
+  // the first panel that can scroll further down (and up), and a point on it for the wheel
+  const wheelAt = (room) => {
+    for (const el of warned ? [] : [q('#scr'), ...document.querySelectorAll('#scr *')]) {
+      if (!el || !room(el) || !/auto|scroll/.test(getComputedStyle(el).overflowY)) continue;
+      const r = el.getBoundingClientRect();
+      const x = Math.round((Math.max(0, r.left) + Math.min(innerWidth, r.right)) / 2);
+      // a point where the wheel reaches this panel and not a button laid over it
+      for (let y = Math.max(0, r.top) + 4; y < Math.min(innerHeight, r.bottom); y += 16) {
+        const hit = document.elementFromPoint(x, y);
+        if (hit && el.contains(hit)) return { x, y: Math.round(y) };
+      }
+    }
+    return null;
+  };
+  const more = wheelAt((el) => el.scrollTop + el.clientHeight < el.scrollHeight - 1);
+  const less = wheelAt((el) => el.scrollTop > 0);
   const live = !warned && typeof state !== 'undefined' && ['play', 'dying', 'fin', 'cine'].includes(state);
   const f = document.activeElement;
   const focus = f && f !== document.body && f.closest('#scr, #fin') ? label(f) : '';
   const booted = typeof BIND !== 'undefined';
   const bound = (list) => (booted ? list.map((a) => BIND[a]) : []);
-  return { screen: screenName(warned), live, targets, focus, keys: booted ? Object.values(BIND) : [],
+  return { screen: screenName(warned), live, targets, more, less, focus, keys: booted ? Object.values(BIND) : [],
     walk: bound(['fwd', 'back', 'left', 'right']), look: bound(['run', 'lookL', 'lookR', 'lookU', 'lookD', 'use']),
     pause: bound(['pause'])[0] };
 
@@ -159,9 +190,12 @@ function someKey(R, snap) {
 // Buttons a player seldom presses: closing the game (each return boots the page again) and starting over.
 const RARE = { exit: 0.15, new: 0.3 };
 
-// Buttons seldom tried on this screen are tried first: a walk reaches every screen instead of circling the menu.
-function clickMove(R, snap, tried) {
-  const w = (o) => (RARE[o.label] || 1) / (1 + (tried.get(snap.screen + '|' + o.label) || 0)) ** 2;
+// Random clicks too go mostly to ways seldom taken on this screen, and buttons that lead the same way (a row of
+// key bindings) share one way's chances.
+function clickMove(R, snap, taken) {
+  const share = new Map();
+  for (const o of snap.targets) share.set(wayOf(o.label), (share.get(wayOf(o.label)) || 0) + 1);
+  const w = (o) => (RARE[o.label] || 1) / (1 + taken(o.label)) ** 2 / share.get(wayOf(o.label));
   const t = R.weighted(snap.targets, w);
   // a slider is clicked anywhere along it, which sets its value there
   const x = t.range ? t.x - t.w / 2 + 2 + R.next() * (t.w - 4) : t.x + (R.next() - 0.5) * Math.min(t.w - 2, 20);
@@ -185,9 +219,9 @@ function mouseMove(R, vp) {
 }
 
 // What a player does next on this screen, weighted by where they are.
-function nextMove(R, snap, tried, vp) {
+function nextMove(R, snap, taken, vp) {
   // the closed game comes back with a refresh, or as another player with another save
-  if (snap.screen === 'closed' && R.next() < 0.3) return { kind: R.next() < 0.5 ? 'reload' : 'restart' };
+  if (snap.screen === 'closed' && R.next() < 0.3) return R.next() < 0.5 ? { kind: 'reload' } : { kind: 'restart', start: R.pick(STARTS).name };
   const play = PLAYING.has(snap.screen);
   const w = {
     click: snap.targets.length ? (play ? 0.4 : 6) : 0,
@@ -198,7 +232,7 @@ function nextMove(R, snap, tried, vp) {
     wait: play ? 2.5 : 1,
   };
   const kind = R.weighted(Object.keys(w), (k) => w[k]);
-  if (kind === 'click') return clickMove(R, snap, tried);
+  if (kind === 'click') return clickMove(R, snap, taken);
   if (kind === 'key') return { kind: 'key', key: someKey(R, snap) };
   if (kind === 'hold') return play ? holdMove(R, snap) : { kind: 'hold', keys: [someKey(R, snap)], frames: 1 + R.int(6) };
   if (kind === 'mouse') return mouseMove(R, vp);
@@ -213,8 +247,186 @@ function moveText(m) {
   if (m.kind === 'wait') return 'wait ' + m.frames + ' frames';
   if (m.kind === 'wheel') return 'wheel ' + m.dy + ' at ' + m.x + ',' + m.y;
   if (m.kind === 'reload') return 'reload the page';
-  if (m.kind === 'restart') return 'open the game with another save';
+  if (m.kind === 'restart') return 'open the game as "' + m.start + '"';
   return m.kind + ' to ' + m.x + ',' + m.y;
+}
+
+// ---- exploring on purpose
+
+// Most steps on a menu go where the walk has not been; the rest are random input, which hunts errors in every
+// corner. A night is played for a few steps of random input each time before the walk heads on.
+const RANDOM_SHARE = 0.35;
+const NIGHT_STAY = 3;      // steps of a night's visit before the walk heads elsewhere
+const STUCK = 6;           // steps on a way through the screens from the main menu before the walk heads home
+
+// Numbered buttons that all lead the same way and differ only in the value they set or the file they show: one of
+// them tells the walk where they go, and the rest are left to random clicks. A night's Enter buttons are not among
+// them: nights differ.
+const SAME_WAY = ['bind', 'setc', 'story', 'dif', 'bs'];
+// Buttons that start a night.
+const INTO_NIGHT = ['pick', 'new', 'retry', 'next'];
+// The main menu's Continue, to a night or to a finale waiting.
+const CONTINUE = ['cont', 'contfin'];
+
+// The way a control takes, by its label: the controls that lead alike share one.
+function wayOf(label) {
+  if (label.startsWith('set:')) return 'set';
+  const a = label.split('#')[0].replace(/\d+$/, '');
+  return SAME_WAY.includes(a) ? a : label;
+}
+
+// A panel taller than the window shows the rest of its buttons once scrolled: its scroll is a way to try as well.
+const SCROLL = 'scroll down';
+const SCROLL_UP = 'scroll up';
+
+// What a button does, whatever it is done to: Enter on any night is one kind.
+function kindOf(label) {
+  return label.split('#')[0];
+}
+
+// What the walk has learned of a screen: each way out it has seen there, how often it took it, where it led.
+function ways(run, screen) {
+  let w = run.map.get(screen);
+  if (!w) run.map.set(screen, (w = new Map()));
+  return w;
+}
+
+function wayAt(run, screen, name, kind) {
+  const w = ways(run, screen);
+  if (!w.has(name)) w.set(name, { kind, tried: 0, leads: new Set() });
+  return w.get(name);
+}
+
+// A closed game opens again as any player: each save not yet sat down with is a way still untried.
+function startWay(start) {
+  return 'start:' + start.name;
+}
+
+// Notes what the screen shows, and where the last move led.
+function learn(run, snap) {
+  if (run.last && run.last.screen !== snap.screen) wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
+  const offer = new Set(snap.targets.map((t) => wayOf(t.label)));
+  if (snap.more) offer.add(SCROLL);
+  if (snap.less) offer.add(SCROLL_UP);
+  if (snap.screen === 'closed') for (const st of STARTS) offer.add(startWay(st));
+  // a scroll that brought new buttons into view may bring more: it is a way to try again
+  const known = ways(run, snap.screen);
+  const scrolled = run.last && [SCROLL, SCROLL_UP].includes(run.last.way) && run.last.screen === snap.screen;
+  if (scrolled && [...offer].some((name) => !known.has(name))) {
+    for (const name of [SCROLL, SCROLL_UP]) if (known.has(name)) known.get(name).tried = 0;
+  }
+  for (const name of offer) wayAt(run, snap.screen, name, name.startsWith('start:') ? 'start' : 'click');
+  run.offer.set(snap.screen, offer);
+  run.stay = run.here === snap.screen ? run.stay + 1 : 0;
+  run.here = snap.screen;
+}
+
+// The move a step makes and the way it takes, remembered until the next look tells where it led.
+function took(run, screen, m) {
+  const scroll = [SCROLL, SCROLL_UP].includes(m.label);
+  let way = m.kind, kind = 'key';
+  if (m.kind === 'click' || scroll) [way, kind] = [scroll ? m.label : wayOf(m.label), 'click'];
+  else if (m.kind === 'key') way = 'key ' + m.key;
+  else if (m.kind === 'restart') [way, kind] = [startWay(m.start), 'start'];
+  wayAt(run, screen, way, kind).tried++;
+  if (m.kind === 'click') run.kinds.add(kindOf(m.label));
+  run.last = { screen, way, kind };
+}
+
+// Ways the screen offered when the walk last saw it and that it has never taken. A screen offers different
+// buttons as it is reached from different places (Back is below the window on one, gone on another): only what it
+// showed last counts, or the walk would go back for a button that is not there.
+function untried(run, screen) {
+  return [...(run.offer.get(screen) || [])].filter((name) => !ways(run, screen).get(name).tried);
+}
+
+// The move that takes a way now, or null when the screen does not offer it at the moment.
+function moveFor(R, snap, name) {
+  if (name.startsWith('key ')) return { kind: 'key', key: name.slice(4) };
+  if (name.startsWith('start:')) return { kind: 'restart', start: name.slice(6) };
+  if (name === 'reload') return { kind: 'reload' };
+  if (name === SCROLL) return snap.more ? { ...wheel(snap.more.x, snap.more.y, 300), label: SCROLL } : null;
+  if (name === SCROLL_UP) return snap.less ? { ...wheel(snap.less.x, snap.less.y, -300), label: SCROLL_UP } : null;
+  const fit = snap.targets.filter((t) => wayOf(t.label) === name);
+  if (!fit.length) return null;
+  const t = R.pick(fit);
+  return { kind: 'click', label: t.label, x: t.x, y: t.y };
+}
+
+// The first move on the shortest way, through the screens learned so far, to a screen with a way still untried.
+function route(run, snap) {
+  const seen = new Set([snap.screen]);
+  let front = [];
+  for (const [name, w] of ways(run, snap.screen)) {
+    const m = w.leads.size ? moveFor(run.R, snap, name) : null;
+    if (m) for (const s of w.leads) front.push({ screen: s, m });
+  }
+  while (front.length) {
+    const next = [];
+    for (const f of front) {
+      if (seen.has(f.screen)) continue;
+      seen.add(f.screen);
+      if (untried(run, f.screen).length) return f.m;
+      for (const w of ways(run, f.screen).values()) for (const s of w.leads) next.push({ screen: s, m: f.m });
+    }
+    front = next;
+  }
+  return null;
+}
+
+// The saves not yet sat down with, in the order play earns them: the walk plays each one's Continue and moves on
+// to the next before it explores, so that the last save, the one it explores in, is the furthest along it has.
+function unplayed(run) {
+  return STARTS.filter((st) => !run.out.starts.includes(st.name));
+}
+
+// On the way to a save: home, then Exit, then the closed game opened as that player.
+function toSave(run, snap, start) {
+  if (snap.screen === 'closed') return { kind: 'restart', start: start.name };
+  if (snap.screen === 'main menu') return moveFor(run.R, snap, 'exit');
+  return homeMove(snap, run.R) || (snap.live ? { kind: 'wait', frames: 8 } : null);
+}
+
+// A step on purpose, or null for a step of random input: a way not yet taken here, else the way toward one, else
+// the way home, where every walk began.
+function purpose(run, snap) {
+  const R = run.R;
+  if (snap.screen === 'main menu') run.idle = 0;
+  // a player back at the game goes on where the save left off before anything else, which a random walk through
+  // Select Night would throw away
+  if (run.fresh && snap.screen === 'main menu') {
+    run.fresh = false;
+    const cont = snap.targets.find((t) => CONTINUE.includes(t.label));
+    if (cont) return moveFor(R, snap, cont.label);
+  }
+  if (R.next() < RANDOM_SHARE) return null;
+  if (PLAYING.has(snap.screen) && run.stay < NIGHT_STAY) return null;
+  const next = unplayed(run)[0];
+  if (next) return toSave(run, snap, next);
+  const fresh = untried(run, snap.screen).map((n) => moveFor(R, snap, n)).filter(Boolean);
+  if (fresh.length) {
+    // a kind of button never pressed anywhere comes before another of a kind already known (another night's
+    // Enter) and before a scroll that would take the buttons in view away; a night, which holds the walk for
+    // several steps, comes after the rest of the screen, and the way back last
+    const home = snap.screen !== 'main menu';  // where Select Night is a way on, not back
+    const rank = (m) => ((m.kind === 'click' && run.kinds.has(kindOf(m.label))) || m.kind === 'wheel' ? 1 : 0) +
+      (INTO_NIGHT.includes(kindOf(m.label || '')) ? 2 : 0) + (home && HOMEWARD.includes(m.label) ? 4 : 0);
+    const best = fresh.filter((m) => rank(m) === Math.min(...fresh.map(rank)));
+    // each kind as likely as another, however many buttons it has (six nights' Enter against one log)
+    const kind = R.pick([...new Set(best.map((m) => kindOf(m.label || m.kind)))]);
+    return R.pick(best.filter((m) => kindOf(m.label || m.kind) === kind));
+  }
+  // a screen left by its own key or by time (the warning once read, a night's pause) takes that way
+  if (HOME[snap.screen]) return homeMove(snap, R);
+  // a screen leads elsewhere from different places (Back, a difficulty chosen from Settings), so a way through the
+  // screens can circle: after a few steps on it the walk goes home and looks for its way from there
+  if (run.idle++ < STUCK) {
+    const way = route(run, snap);
+    if (way) return way;
+  }
+  if (snap.screen === 'main menu') return null;
+  // a cinematic leads on with time: a decision takes clicks once it has come in
+  return homeMove(snap, R) || (snap.live ? { kind: 'wait', frames: 8 } : null);
 }
 
 // ---- one walk
@@ -283,7 +495,8 @@ async function settle(W, snap) {
 async function scrolled(page) {
   const at = () => page.evaluate(() => [...document.querySelectorAll('#scr, #scr *')].map((e) => e.scrollTop).join());
   let last = await at();
-  for (let i = 0, still = 0; i < 40 && still < 3; i++) {
+  // a loaded machine can hold a smooth scroll still for a moment: rest is half a second without a change
+  for (let i = 0, still = 0; i < 80 && still < 10; i++) {
     await new Promise((r) => setTimeout(r, 50));
     const now = await at();
     still = now === last ? still + 1 : 0;
@@ -339,7 +552,7 @@ async function look(W) {
 
 // The way a player leaves each screen for the main menu. Returns a move, or null when waiting is the way.
 const HOME = {
-  'warning': () => ({ kind: 'hold', keys: ['Enter'], frames: 2 }),  // it takes keys once it has been read
+  'warning': () => ({ kind: 'hold', keys: ['Enter'], frames: 6 }),  // it takes keys once it has been read
   'closed': () => ({ kind: 'reload' }),
   'boot': () => null,
   'trailer': () => ({ kind: 'key', key: 'Space' }),
@@ -398,8 +611,10 @@ function note(trail, screen, m) {
 // ---- the walk
 
 // A player sits down at the game with one of the saves, on a page seeded from the walk's seed.
-async function sitDown(run) {
-  const start = STARTS[run.R.int(STARTS.length)];
+async function sitDown(run, name) {
+  const start = name ? STARTS.find((s) => s.name === name) : run.R.pick(STARTS);
+  wayAt(run, 'closed', startWay(start), 'start').tried++;
+  run.fresh = true;
   if (run.W) await run.W.P.close();
   run.W = null;
   run.out.starts.push(start.name);
@@ -416,29 +631,22 @@ async function stepOnce(run) {
     run.seen.add(snap.screen);
     run.log(`seed ${run.seed} step ${out.steps}: ${snap.screen}`);
   }
-  const m = restless(run, snap) || nextMove(R, snap, run.tried, run.W.vp);
-  const key = snap.screen + '|' + m.label;
-  if (m.kind === 'click') run.tried.set(key, (run.tried.get(key) || 0) + 1);
+  learn(run, snap);
+  const taken = (label) => (ways(run, snap.screen).get(wayOf(label)) || { tried: 0 }).tried;
+  const m = purpose(run, snap) || nextMove(R, snap, taken, run.W.vp);
+  took(run, snap.screen, m);
   note(run.trail, snap.screen, m);
-  if (m.kind === 'restart') await sitDown(run);
+  out.path.push(run.trail[run.trail.length - 1]);
+  if (m.kind === 'restart') await sitDown(run, m.start);
   else await doMove(run.W, m, snap);
   out.steps++;
   const err = await errorsOf(run.W);
   if (err) return fail(run, out.errors, snap.screen, err);
   if (out.steps % HOME_EVERY === 0 || out.steps === run.steps) {
+    run.last = null;  // the walk home's moves are not learned: it knows its way
     if (!(await goHome(run.W, R, run.trail))) return fail(run, out.unreachable, (await look(run.W)).screen, 'no way back to the main menu');
   }
   return true;
-}
-
-// The more steps a screen has had, the likelier the walk takes its way out: a panel of twenty buttons would otherwise
-// hold it for hundreds of steps while other screens wait. A night is played longer before it is left.
-function restless(run, snap) {
-  if (snap.screen === 'main menu') return null;
-  const n = (run.dwell.get(snap.screen) || 0) + 1;
-  run.dwell.set(snap.screen, n);
-  const p = Math.min(0.5, n / (PLAYING.has(snap.screen) ? 1500 : 60));
-  return run.R.next() < p ? homeMove(snap, run.R) : null;
 }
 
 function fail(run, list, screen, error) {
@@ -447,9 +655,10 @@ function fail(run, list, screen, error) {
 }
 
 async function walk(L, { seed = 1, steps = 1000, log = () => {} } = {}) {
-  const out = { seed, starts: [], steps: 0, errors: [], unreachable: [], screens: [], cost: {} };
-  const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), tried: new Map(), trail: [],
-    dwell: new Map() };
+  const out = { seed, starts: [], steps: 0, path: [], errors: [], unreachable: [], screens: [], cost: {} };
+  const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), trail: [],
+    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: false,
+    kinds: new Set() };
   try {
     await sitDown(run);
     while (out.steps < steps && (await stepOnce(run)));
