@@ -296,6 +296,19 @@ def wait_for(cond, seconds):
     return False
 
 
+def serving(proc):
+    """Waits until the start answers "/hb": "" then, else why not, for the failure: a start that ended found
+    the port taken and went as a second instance (under wine the port is bound with Linux rules, so even
+    a connection of the port's own in TIME_WAIT takes it), and ss names what holds the port then; one
+    still running never answered."""
+    if wait_for(lambda: curl("/hb")[0] == 204 or proc.poll() is not None, 90) and proc.poll() is None:
+        return ""
+    ss = subprocess.run(["ss", "-Htanp", "sport = :%d" % PORT], capture_output=True, text=True).stdout
+    held = " | ".join(" ".join(line.split()) for line in ss.splitlines()) or "nothing"
+    state = "never answered" if proc.poll() is None else "ended with code %s" % proc.returncode
+    return " (%s; the port held by: %s)" % (state, held)
+
+
 def stop_wine(prefix):
     """Ends every process of the prefix and waits until its server is gone."""
     env = dict(os.environ, WINEPREFIX=prefix)
@@ -351,7 +364,8 @@ def run_under_wine(exe, fake_src, tmp):
     fcntl.flock(lock, fcntl.LOCK_EX)
     first = subprocess.Popen([WINE, exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        check(wait_for(lambda: curl("/hb")[0] == 204, 90), '"/hb" answers 204 from Linux')
+        why = serving(first)
+        check(not why, '"/hb" answers 204 from Linux' + why)
         status, body = curl("/")
         check(status == 200 and b"<html" in body.lower() and b"/hb" in body, '"/" serves the prepared page')
         check(wait_for(lambda: len(records(calls)) >= 1, 10), "the browser was started")
@@ -469,7 +483,8 @@ def network_starts(condition, exe, prefix):
         for n, start in enumerate(("first start", "second start", "uncarried")):
             proc = subprocess.Popen([WINE, exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                if not check(wait_for(lambda: curl("/hb")[0] == 204, 90), "%s, %s: serving" % (what, start)):
+                why = serving(proc)
+                if not check(not why, "%s, %s: serving%s" % (what, start, why)):
                     return
                 if start == "uncarried" and condition == "dns":
                     status, _ = curl("/cdn/" + UNCARRIED)
