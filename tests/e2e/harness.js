@@ -24,11 +24,13 @@
 //     cores: 2,                                    // the processor count the page sees, which picks the
 //                                                  //   automatic graphics tier (default: KARROWEN_CORES, else
 //                                                  //   the machine's own)
+//     smoothScroll: false,                         // wheel and keys scroll at once, not over the wall clock
+//                                                  //   (a browser of its own, started with the first such page)
 //   });
 //        P.page, P.browser, P.context, P.seed, P.cores, await P.close()
 //   Every page's Math.random is seeded, so random layouts and timers repeat run after run; a failing
 //   test process prints the seeds it used, and KARROWEN_SEED=n runs a file with another seed.
-//   One Chromium per test process serves every page (a fresh context each); L.stop() closes it,
+//   One Chromium per test process (one per smoothScroll) serves every page (a fresh context each); L.stop() closes it,
 //   H.closeBrowser() does so without stopping the launcher.
 //   await H.step(page, frames, ms = 1000 / 60)     // run `frames` animation frames, `ms` apart (manualClock)
 //        (under manualClock, page.waitForFunction needs { polling: 100 }: its default polls on animation frames)
@@ -242,15 +244,17 @@ process.once('exit', (code) => {
 
 const pageErrors = new WeakMap();
 
-// One browser per test process, shared by every page; each page gets a fresh context (own storage).
-let browserP = null;
+// One browser per test process and set of flags, shared by every page asking for it; each page gets a fresh
+// context (own storage).
+const browsers = new Map();
 
-function sharedBrowser() {
-  if (!browserP) {
+function sharedBrowser({ smoothScroll = true } = {}) {
+  const key = smoothScroll ? 'smooth' : 'instant';
+  if (!browsers.has(key)) {
     const { chromium } = require('playwright-core');
     // SwiftShader, not Mesa's llvmpipe (--use-angle=gl-egl): llvmpipe draws a little faster but compiles
     // every new shader variant with LLVM, which stalled a freshly built night for up to minutes on two cores.
-    browserP = chromium.launch({
+    const b = chromium.launch({
       executablePath: CHROMIUM,
       headless: true,
       args: [
@@ -258,21 +262,24 @@ function sharedBrowser() {
         '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
         '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
         '--disable-backgrounding-occluded-windows', '--no-first-run', '--disable-extensions',
+        // a smooth scroll runs on the wall clock: without it a wheel or a key scrolls the whole way at once
+        ...(smoothScroll ? [] : ['--disable-smooth-scrolling']),
       ],
     });
-    browserP.catch(() => { browserP = null; });
+    browsers.set(key, b);
+    b.catch(() => { if (browsers.get(key) === b) browsers.delete(key); });
   }
-  return browserP;
+  return browsers.get(key);
 }
 
 async function closeBrowser() {
-  const b = browserP;
-  browserP = null;
-  if (b) await (await b).close().catch(() => {});
+  const all = [...browsers.values()];
+  browsers.clear();
+  for (const b of all) await (await b).close().catch(() => {});
 }
 
 async function openPage(launched, opts = {}) {
-  const browser = await sharedBrowser();
+  const browser = await sharedBrowser({ smoothScroll: opts.smoothScroll });
   const context = await browser.newContext({ viewport: opts.viewport || { width: 640, height: 360 } });
   try {
     const offline = (r) => r.fulfill({ status: 502, contentType: 'text/plain; charset=utf-8', body: 'offline\n' });

@@ -1,7 +1,8 @@
 // The screen walker on a few seeds at once: random presses, clicks, mouse moves and waits on every screen it comes
 // to, with no error shown or thrown on any of them, and the main menu reachable through the screens from wherever it
 // stood. The walk explores on purpose, and the screens below should be reached on every seed; until they are within
-// the budget (Select Night's logs are still found or missed by chance), that check reports and does not fail.
+// the budget (a few seeds still spend it before Select Night's logs or the menu's last buttons), that check reports
+// and does not fail.
 // The walk repeats step for step (its choices and the page's Math.random come from the seed, the clock is stepped,
 // the walker looks only once pictures and fonts have their size), so a failure prints a trail that replays with
 // `node tests/play/walker.js --seeds <seed> --steps <steps>`; one seed is walked twice side by side, under the load
@@ -36,15 +37,15 @@ for (const [i, seed] of SEEDS.entries()) {
     assert.strictEqual(r.steps, STEPS);
   });
 
-  test(`seed ${seed}: the walk comes to every screen`, { todo: 'the night logs are not yet reached on every seed' }, () => {
+  test(`seed ${seed}: the walk comes to every screen`, { todo: 'a few seeds still miss a screen within the budget' }, () => {
     const r = walks[i];
     assert.deepStrictEqual(MAIN.filter((s) => !r.screens.includes(s)), [], `screens seen: ${r.screens.join(', ')}`);
   });
 }
 
-// Under load a walk has still parted from its twin: after a smooth scroll (wall clock), and in the night when one of
-// them found the 3D view's centre covered at its look.
-test(`seed ${SEEDS[0]} walked twice at once takes the same steps both times`, { todo: 'twins still part under load' }, () => {
+// Under load a walk still parts from its twin at the finale's choice: one of them found the choice "Stay here"
+// some 30 pixels to the side of where the other did.
+test(`seed ${SEEDS[0]} walked twice at once takes the same steps both times`, { todo: 'twins still part under load at the final choice' }, () => {
   const [a, b] = [walks[0].path, walks[SEEDS.length].path];
   const split = a.findIndex((m, i) => m !== b[i]);
   assert.strictEqual(split, -1, `the walks part at step ${split}: "${a[split]}" and "${b[split]}"`);

@@ -127,12 +127,28 @@ async function probe() {
   };
   const more = wheelAt((el) => el.scrollTop + el.clientHeight < el.scrollHeight - 1);
   const less = wheelAt((el) => el.scrollTop > 0);
+  // the panel's buttons scrolled out of view (a key may jump a panel to its end), each with the wheel that brings
+  // it to the middle of its panel
+  const away = [];
+  for (const el of warned ? [] : document.querySelectorAll('#scr [data-a]')) {
+    const r = el.getBoundingClientRect();
+    if (el.disabled || r.width < 2 || r.height < 2 || targets.some((t) => t.label === label(el))) continue;
+    let box = el.parentElement;
+    while (box && !(/auto|scroll/.test(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight + 1)) box = box.parentElement;
+    if (!box) continue;
+    const b = box.getBoundingClientRect();
+    const top = Math.max(0, b.top), bottom = Math.min(innerHeight, b.bottom);
+    const y = r.top + r.height / 2;
+    if (y >= top && y < bottom) continue;  // in view, only covered
+    const at = wheelAt((e) => e === box);
+    if (at) away.push({ label: label(el), x: at.x, y: at.y, dy: Math.round(y - (top + bottom) / 2) });
+  }
   const live = !warned && typeof state !== 'undefined' && ['play', 'dying', 'fin', 'cine'].includes(state);
   const f = document.activeElement;
   const focus = f && f !== document.body && f.closest('#scr, #fin') ? label(f) : '';
   const booted = typeof BIND !== 'undefined';
   const bound = (list) => (booted ? list.map((a) => BIND[a]) : []);
-  return { screen: screenName(warned), live, targets, more, less, focus, keys: booted ? Object.values(BIND) : [],
+  return { screen: screenName(warned), live, targets, more, less, away, focus, keys: booted ? Object.values(BIND) : [],
     walk: bound(['fwd', 'back', 'left', 'right']), look: bound(['run', 'lookL', 'lookR', 'lookU', 'lookD', 'use']),
     pause: bound(['pause'])[0] };
 
@@ -305,7 +321,7 @@ function startWay(start) {
 // Notes what the screen shows, and where the last move led.
 function learn(run, snap) {
   if (run.last && run.last.screen !== snap.screen) wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
-  const offer = new Set(snap.targets.map((t) => wayOf(t.label)));
+  const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
   if (snap.more) offer.add(SCROLL);
   if (snap.less) offer.add(SCROLL_UP);
   if (snap.screen === 'closed') for (const st of STARTS) offer.add(startWay(st));
@@ -333,9 +349,9 @@ function took(run, screen, m) {
   run.last = { screen, way, kind };
 }
 
-// Ways the screen offered when the walk last saw it and that it has never taken. A screen offers different
-// buttons as it is reached from different places (Back is below the window on one, gone on another): only what it
-// showed last counts, or the walk would go back for a button that is not there.
+// Ways the screen offered when the walk last saw it and that it has never taken: its buttons in view and those
+// scrolled away. A screen offers different buttons as it is reached from different places (Back on one, gone on
+// another): only what it held last counts, or the walk would go back for a button that is not there.
 function untried(run, screen) {
   return [...(run.offer.get(screen) || [])].filter((name) => !ways(run, screen).get(name).tried);
 }
@@ -348,7 +364,13 @@ function moveFor(R, snap, name) {
   if (name === SCROLL) return snap.more ? { ...wheel(snap.more.x, snap.more.y, 300), label: SCROLL } : null;
   if (name === SCROLL_UP) return snap.less ? { ...wheel(snap.less.x, snap.less.y, -300), label: SCROLL_UP } : null;
   const fit = snap.targets.filter((t) => wayOf(t.label) === name);
-  if (!fit.length) return null;
+  if (!fit.length) {
+    // a button scrolled away is reached with the wheel first
+    const far = snap.away.filter((t) => wayOf(t.label) === name);
+    if (!far.length) return null;
+    const t = R.pick(far);
+    return { ...wheel(t.x, t.y, t.dy), label: t.dy > 0 ? SCROLL : SCROLL_UP, to: t.label };
+  }
   const t = R.pick(fit);
   return { kind: 'click', label: t.label, x: t.x, y: t.y };
 }
@@ -407,14 +429,16 @@ function purpose(run, snap) {
   if (fresh.length) {
     // a kind of button never pressed anywhere comes before another of a kind already known (another night's
     // Enter) and before a scroll that would take the buttons in view away; a night, which holds the walk for
-    // several steps, comes after the rest of the screen, and the way back last
+    // several steps, comes after the rest of the screen, and the way back last. A button scrolled away ranks as
+    // the button, though the wheel comes first.
     const home = snap.screen !== 'main menu';  // where Select Night is a way on, not back
-    const rank = (m) => ((m.kind === 'click' && run.kinds.has(kindOf(m.label))) || m.kind === 'wheel' ? 1 : 0) +
-      (INTO_NIGHT.includes(kindOf(m.label || '')) ? 2 : 0) + (home && HOMEWARD.includes(m.label) ? 4 : 0);
+    const aim = (m) => m.to || m.label || m.kind;
+    const rank = (m) => ((m.kind === 'click' || m.to ? run.kinds.has(kindOf(aim(m))) : m.kind === 'wheel') ? 1 : 0) +
+      (INTO_NIGHT.includes(kindOf(aim(m))) ? 2 : 0) + (home && HOMEWARD.includes(aim(m)) ? 4 : 0);
     const best = fresh.filter((m) => rank(m) === Math.min(...fresh.map(rank)));
     // each kind as likely as another, however many buttons it has (six nights' Enter against one log)
-    const kind = R.pick([...new Set(best.map((m) => kindOf(m.label || m.kind)))]);
-    return R.pick(best.filter((m) => kindOf(m.label || m.kind) === kind));
+    const kind = R.pick([...new Set(best.map((m) => kindOf(aim(m))))]);
+    return R.pick(best.filter((m) => kindOf(aim(m)) === kind));
   }
   // a screen left by its own key or by time (the warning once read, a night's pause) takes that way
   if (HOME[snap.screen]) return homeMove(snap, R);
@@ -459,7 +483,8 @@ function stillAudio() {
 // The page on the stepped clock, its timers and repeating timers too, with the health warning shown; the window fits the screen.
 async function openWalk(L, seed, start, cost) {
   const P = await H.openPage(L, {
-    manualClock: true, init: [timersOnStepClock, intervalsOnStepClock, noPointerLock, stillAudio], query: '?warn', seed, viewport: USUAL,
+    manualClock: true, smoothScroll: false, init: [timersOnStepClock, intervalsOnStepClock, noPointerLock, stillAudio],
+    query: '?warn', seed, viewport: USUAL,
     storage: { kw_set: CHEAP, ...start.store },
   });
   const W = { P, page: P.page, vp: USUAL, console: [], cost };
@@ -467,11 +492,18 @@ async function openWalk(L, seed, start, cost) {
   return W;
 }
 
+// True when the window changed. The 3D view takes the window's size at the browser's next frame, on the wall clock,
+// and until then may leave the middle of the window, where the walk clicks into the night, uncovered.
 async function fitWindow(W, screen) {
   const vp = PLAYING.has(screen) ? SMALL : USUAL;
-  if (vp === W.vp) return;
+  if (vp === W.vp) return false;
   W.vp = vp;
   await W.page.setViewportSize(vp);
+  await H.until(W.page, ([w, h]) => {
+    const gl = document.getElementById('gl');
+    return innerWidth === w && innerHeight === h && (!gl || (gl.clientWidth === w && gl.clientHeight === h));
+  }, [vp.width, vp.height]);
+  return true;
 }
 
 // Frames and wall time (this process's monotonic clock) spent per screen, for the summary: the stepped frames are
@@ -491,16 +523,17 @@ async function settle(W, snap) {
   if (snap.live) await stepFrames(W, 1, snap.screen);
 }
 
-// The wheel scrolls smoothly, on the wall clock: the walk looks again once every panel has come to rest.
-async function scrolled(page) {
-  const at = () => page.evaluate(() => [...document.querySelectorAll('#scr, #scr *')].map((e) => e.scrollTop).join());
-  let last = await at();
-  // a loaded machine can hold a smooth scroll still for a moment: rest is half a second without a change
-  for (let i = 0, still = 0; i < 80 && still < 10; i++) {
-    await new Promise((r) => setTimeout(r, 50));
-    const now = await at();
-    still = now === last ? still + 1 : 0;
-    last = now;
+// Runs in the page: the wheel's scroll, as the browser makes it, at once. The browser's own reaches the page through
+// the compositor, on the wall clock, so a look after it found the panel moved on one run and not on another; the
+// page listens to neither wheel nor scroll, so only where the panels stand matters. The wheel scrolls the innermost
+// panel under the pointer that has room that way.
+function wheelIn([x, y, dy]) {
+  for (let el = document.elementFromPoint(x, y); el; el = el.parentElement) {
+    const room = dy > 0 ? el.scrollTop + el.clientHeight < el.scrollHeight - 1 : el.scrollTop > 0;
+    if (room && /auto|scroll/.test(getComputedStyle(el).overflowY)) {
+      el.scrollBy({ top: dy, behavior: 'instant' });
+      return;
+    }
   }
 }
 
@@ -525,8 +558,7 @@ async function doMove(W, m, snap) {
     await settle(W, snap);
   } else if (m.kind === 'wheel') {
     await page.mouse.move(m.x, m.y);
-    await page.mouse.wheel(0, m.dy);
-    await scrolled(page);
+    await page.evaluate(wheelIn, [m.x, m.y, m.dy]);
     await settle(W, snap);
   } else if (m.kind === 'reload') {
     await page.reload({ waitUntil: 'load', timeout: BOOT_MS });
@@ -542,10 +574,10 @@ async function errorsOf(W) {
   return [shown, ...W.console].filter(Boolean).join('\n');
 }
 
+// What the screen shows, seen in the window that fits it.
 async function look(W) {
   const snap = await W.page.evaluate(probe);
-  await fitWindow(W, snap.screen);
-  return snap;
+  return (await fitWindow(W, snap.screen)) ? W.page.evaluate(probe) : snap;
 }
 
 // ---- the walk home
