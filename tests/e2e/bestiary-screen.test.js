@@ -171,3 +171,27 @@ test('dragging turns the unit by hand and stops the turn, which resumes from the
     await close();
   }
 });
+
+// A window too narrow for two columns stacks them, and the screen scrolls to the whole file: before, the file shrank
+// to one line under the list.
+test('on a small window the file stacks under the list at its full height and scrolls into view', async () => {
+  const P = await H.openPage(L, { manualClock: true, viewport: { width: 640, height: 360 } });
+  try {
+    await P.page.waitForFunction(() => typeof state !== 'undefined' && state === 'menu', null, { polling: 100 });
+    await P.page.locator('#scr .menu button', { hasText: 'Bestiary' }).click();
+    await P.page.locator('.bsl .blist button').nth(4).click();
+    await H.step(P.page, 3);
+    const v = await P.page.evaluate(() => {
+      const r = $('.bsr');
+      const below = r.getBoundingClientRect().top >= $('.bsl').getBoundingClientRect().bottom - 1;
+      r.querySelector('.brow').scrollIntoView();
+      const row = r.querySelector('.brow').getBoundingClientRect();
+      return { below, whole: r.scrollHeight <= r.clientHeight + 1, row: row.top >= 0 && row.bottom <= innerHeight };
+    });
+    assert.deepStrictEqual(v, { below: true, whole: true, row: true });
+    await H.step(P.page, 2);
+    await H.shot(P.page, 'docs/bestiary-small.png');
+  } finally {
+    await P.close();
+  }
+});
