@@ -269,6 +269,9 @@ test('from the health warning to the settings and the bestiary with a pad: slide
     assert.deepEqual([await g(page, () => BS.sel), (await focused(page))[0]], [2, 'Unit 00 — The Mannequin']);
     await tap(page, B.B);
     assert.deepEqual([await g(page, () => state), await title(page)], ['menu', 'Karrowen']);
+    // the main menu has no way back: B there opens nothing (its Select Night is not one)
+    await tap(page, B.B);
+    assert.deepEqual([await g(page, () => $('#scr').className), await title(page)], ['on main', 'Karrowen']);
     assert.equal(await H.errors(page), '');
   } finally { await close(); }
 });
@@ -332,6 +335,9 @@ test('a pad rumbles on the scares and the kill unless the setting is off; B leav
     assert.equal(await g(page, () => state), 'dead');
     await tap(page, B.B);
     assert.deepEqual([await g(page, () => state), await title(page)], ['menu', 'Karrowen']);
+    // the main menu has no way back: B there opens nothing (its Select Night is not one)
+    await tap(page, B.B);
+    assert.deepEqual([await g(page, () => $('#scr').className), await title(page)], ['on main', 'Karrowen']);
     assert.equal(await H.errors(page), '');
   } finally { await close(); }
 });

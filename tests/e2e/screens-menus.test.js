@@ -59,6 +59,35 @@ test('the main menu answers the mouse and the keyboard', async () => {
   } finally { await close(); }
 });
 
+test('Escape on a menu\'s screen goes where its Back button goes, and does nothing on the main menu or the difficulty screen', async () => {
+  const { page, close } = await menu();
+  try {
+    const main = () => g(page, () => $('#scr').className);
+    for (const b of ['Settings', 'Controls', 'Select Night', 'Licences']) {
+      await btn(page, b).click();
+      await page.keyboard.press('Escape');
+      assert.strictEqual(await main(), 'on main', b);
+    }
+    // the difficulty screen is left by choosing
+    await btn(page, 'Settings').click();
+    await btn(page, 'Difficulty:').click();
+    await page.keyboard.press('Escape');
+    assert.strictEqual(await heading(page), 'Choose difficulty');
+    await btn(page, 'Normal').click();
+    await page.keyboard.press('Escape');
+    assert.strictEqual(await main(), 'on main');
+    // a night's log goes back to the nights
+    await btn(page, 'Select Night').click();
+    await page.locator('.ncard button[data-a="story"][data-n="1"]').click();
+    await page.keyboard.press('Escape');
+    assert.strictEqual(await page.locator('.nsel-t').textContent(), 'Select night');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    assert.strictEqual(await main(), 'on main');
+    assert.strictEqual(await H.errors(page), '');
+  } finally { await close(); }
+});
+
 test('the licence screen shows the game\'s terms and the whole licences of the engine and the fonts', async () => {
   const { licences } = require('../../scripts/licences.js');
   const { page, close } = await menu();

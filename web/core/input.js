@@ -104,6 +104,11 @@ function onKeyDown(e) {
     closeBest();
     return;
   }
+  // on a menu's screen Escape goes where its Back button goes
+  if (state === 'menu' && k === 'Escape') {
+    screenBack($('#scr'));
+    return;
+  }
   if (k === 'Escape' || (k === BIND.pause && !e.repeat)) {
     if (state === 'play') pauseGame();
     else if (state === 'pause') resumeGame();

@@ -15,7 +15,6 @@ const PAD_NAV = 0.5;     // a stick pushed this far moves the focus of a screen
 const NAV_FIRST = 420, NAV_REPEAT = 150; // ms: a held direction steps once, then repeats after a pause
 
 // What B presses on a screen: the first of these it has (Back, Resume, the letter, the bestiary, the menus).
-const PAD_BACK = ['back', 'resume', 'closeLetter', 'bsback', 'menu', 'nights'];
 const PAD_SCR = 'button, input';
 // States whose screen on #scr the focus walks.
 const PAD_MENU = ['menu', 'pause', 'read', 'best', 'card', 'dead'];
@@ -250,7 +249,7 @@ function padMenu(now) {
   if (placed) return;
   if (d) padMove(box, d);
   if (hit(PB.A)) padConfirm(box);
-  else if (hit(PB.B)) padBack(box);
+  else if (hit(PB.B)) screenBack(box);
 }
 
 // Up and down walk the controls; left and right move a slider or step a choice, else walk too.
@@ -287,16 +286,6 @@ function padConfirm(box) {
   }
   const el = /** @type {HTMLElement} */ (document.activeElement);
   if (el && el !== box && box.contains(el)) el.click();
-}
-
-function padBack(box) {
-  for (const a of PAD_BACK) {
-    const b = box.querySelector('[data-a="' + a + '"]');
-    if (b) {
-      b.click();
-      return;
-    }
-  }
 }
 
 // ---- cinematics

@@ -27,6 +27,21 @@ function screen(html, cls) {
   try { document.exitPointerLock(); } catch (e) { /* not locked, or not supported */ }
 }
 
+// The actions that lead back from a screen, in the order they are looked for: its Back button, or the death
+// screen's Main menu. The main menu has no way back (its Select Night is not one).
+const BACK_ACTS = ['back', 'resume', 'closeLetter', 'bsback', 'menu', 'nights'];
+
+function screenBack(box) {
+  if (box.classList.contains('main')) return;
+  for (const a of BACK_ACTS) {
+    const b = /** @type {HTMLElement | null} */ (box.querySelector('[data-a="' + a + '"]'));
+    if (b) {
+      b.click();
+      return;
+    }
+  }
+}
+
 function hideScr() {
   const s = $('#scr');
   s.className = '';
