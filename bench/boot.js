@@ -15,23 +15,6 @@ const chromiumArgs = ['--no-sandbox', '--use-angle=swiftshader', '--ignore-gpu-b
   '--disable-background-networking', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   '--no-first-run', '--disable-extensions'];
 
-// Runs before the page: notes when the page's first draw call reaches WebGL, and when the frame it
-// starts is done (the next animation frame: every program of the first frame compiled and drawn).
-function firstDrawProbe() {
-  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    for (const name of ['drawElements', 'drawArrays']) {
-      const f = C.prototype[name];
-      C.prototype[name] = function () {
-        if (window.__kwFirstDraw === undefined) {
-          window.__kwFirstDraw = performance.now();
-          requestAnimationFrame(() => { window.__kwFrameDone = performance.now(); });
-        }
-        return f.apply(this, arguments);
-      };
-    }
-  }
-}
-
 const ROUNDS = 5;
 const FLOOR_URL = 'http://floor.invalid/';
 const THREE_DIR = path.join(__dirname, '..', 'node_modules', 'three');
@@ -79,7 +62,7 @@ async function firstDraw(browser, url, storage, profile) {
     await context.addInitScript((items) => {
       for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
     }, storage);
-    await context.addInitScript({ content: `(${firstDrawProbe})();` });
+    await context.addInitScript({ content: `(${H.firstDrawProbe})();` });
     const page = await context.newPage();
     const errs = [];
     page.on('pageerror', (e) => errs.push(e.message));

@@ -7,29 +7,15 @@ const H = require('../tests/e2e/harness');
 
 const STARTS = 3;
 
-// Runs before the page: notes the wall-clock time of the first draw call that reaches WebGL.
-function firstDrawProbe() {
-  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    if (!C) continue;
-    for (const name of ['drawElements', 'drawArrays']) {
-      const f = C.prototype[name];
-      C.prototype[name] = function () {
-        if (window.__kwFirstDraw === undefined) window.__kwFirstDraw = Date.now();
-        return f.apply(this, arguments);
-      };
-    }
-  }
-}
-
 async function start(seed) {
   const t0 = Date.now();
   const L = await H.launch({ seed });
   try {
-    const P = await H.openPage(L, { init: [firstDrawProbe] });
+    const P = await H.openPage(L, { init: [H.firstDrawProbe] });
     try {
       P.page.setDefaultTimeout(180000);
       await P.page.waitForFunction(() => window.__kwFirstDraw !== undefined, null, { polling: 50 });
-      const first = await P.page.evaluate(() => window.__kwFirstDraw);
+      const first = await P.page.evaluate(() => window.__kwFirstDrawAt);
       if (await P.page.evaluate(() => state) !== 'menu') throw new Error('the page did not reach the menu');
       const err = await H.errors(P.page);
       if (err) throw new Error(`page error: ${err}`);

@@ -5,25 +5,12 @@
 'use strict';
 const { pct, framesFn, runBench } = require('./common');
 const { litScene, drawAndMeasure } = require('../tests/e2e/render-scene');
+const { firstDrawProbe } = require('../tests/e2e/harness');
 
 const FRAMES = 300;
 // The tiers take turns in rounds, so that load from other processes falls on all of them alike.
 const ROUNDS = 6;
 const WARM = 5;
-
-// Runs before the page: notes when the first draw call of the page reaches WebGL.
-function firstDrawProbe() {
-  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    if (!C) continue;
-    for (const name of ['drawElements', 'drawArrays']) {
-      const f = C.prototype[name];
-      C.prototype[name] = function () {
-        if (window.__kwFirstDraw === undefined) window.__kwFirstDraw = performance.now();
-        return f.apply(this, arguments);
-      };
-    }
-  }
-}
 
 // Page side: one drawScene of the workshop tableau (seven units, Mila at the switch) at 1280x720, waited
 // out with a one-pixel read-back, once every sprite has loaded; then the finMusic call that schedules the

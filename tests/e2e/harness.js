@@ -355,4 +355,24 @@ async function shot(page, file) {
   return out;
 }
 
-module.exports = { launch, openPage, closeBrowser, step, until, errors, shot, seedCache, cacheKey, pageRefs, seedInit, PORT, ROOT };
+// An init script for benches and start tests: notes when the page's first draw call reaches WebGL, on the page
+// clock (__kwFirstDraw) and the wall clock (__kwFirstDrawAt), and when the frame it starts is done (the next
+// animation frame: every program of the first frame compiled and drawn).
+function firstDrawProbe() {
+  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!C) continue;
+    for (const name of ['drawElements', 'drawArrays']) {
+      const f = C.prototype[name];
+      C.prototype[name] = function () {
+        if (window.__kwFirstDraw === undefined) {
+          window.__kwFirstDraw = performance.now();
+          window.__kwFirstDrawAt = Date.now();
+          requestAnimationFrame(() => { window.__kwFrameDone = performance.now(); });
+        }
+        return f.apply(this, arguments);
+      };
+    }
+  }
+}
+
+module.exports = { launch, openPage, closeBrowser, step, until, errors, shot, seedCache, cacheKey, pageRefs, seedInit, firstDrawProbe, PORT, ROOT };

@@ -28,20 +28,6 @@ const CONDITIONS = ['none', 'dns', 'dropped'];
 const UNCARRIED = 'cdn/cdn.jsdelivr.net/npm/three@0.128.0/examples/js/loaders/GLTFLoader.js';
 const FACES = ['600 20px "Cormorant Garamond"', '700 20px "Caveat"', '400 20px "IBM Plex Mono"'];
 
-// Runs before the page: the page clock's time of the first draw call that reaches WebGL.
-function firstDrawProbe() {
-  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    if (!C) continue;
-    for (const name of ['drawElements', 'drawArrays']) {
-      const f = C.prototype[name];
-      C.prototype[name] = function () {
-        if (window.__kwFirstDraw === undefined) window.__kwFirstDraw = performance.now();
-        return f.apply(this, arguments);
-      };
-    }
-  }
-}
-
 // tests/net/dns.py, with the names it is asked for as they come.
 function startDns(mode) {
   return new Promise((resolve, reject) => {
@@ -92,7 +78,7 @@ async function oneStart(H, home) {
   const L = await H.launch({ seed: false, home, deadProxy: false });
   try {
     // High graphics, so the bloom chain is built whatever the machine; ?warn shows the health warning.
-    const P = await H.openPage(L, { query: '?warn', init: [firstDrawProbe], storage: { kw_set: JSON.stringify({ gfx: 3 }) } });
+    const P = await H.openPage(L, { query: '?warn', init: [H.firstDrawProbe], storage: { kw_set: JSON.stringify({ gfx: 3 }) } });
     try {
       P.page.setDefaultTimeout(180000);
       await P.page.waitForFunction(() => window.__kwFirstDraw !== undefined && state === 'menu' &&
