@@ -73,6 +73,7 @@ async function monitorCompiles(fault) {
     await pg.evaluate(() => warmScene(2));
     await H.until(pg, () => WV.warm === 0);
     await frames(5);
+    assert.equal(await pg.evaluate(() => getComputedStyle(WV.ov).display), 'none', 'the warm-up leaves no overlay');
     await P.browser.startTracing(pg, { categories: ['disabled-by-default-skia.shaders'] });
     await pg.keyboard.press('Space');
     await H.until(pg, () => camOn);

@@ -401,7 +401,8 @@ function updateCam(dt) {
   camAI(dt);
   doorAnim(dt);
   if (state !== 'play') return;
-  if (WV.warm > 0) WV.warm--;
+  // the status line redraws the overlay only when it changes, so the warm-up's end takes it down itself
+  if (WV.warm > 0 && --WV.warm === 0) camOvl();
   if (camOn) {
     applyCam();
     camLook();
