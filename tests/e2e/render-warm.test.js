@@ -60,8 +60,7 @@ async function monitorCompiles(fault) {
   await H.closeBrowser();
   const L = await H.launch();
   const P = await H.openPage(L, {
-    viewport: CHEAP.viewport, init: [glCounter],
-    storage: { kw: '6', kw_max: '6', kw_j6: '2', kw_set: JSON.stringify({ gfx: 0 }) },
+    viewport: CHEAP.viewport, storage: { kw: '6', kw_max: '6', kw_j6: '2', kw_set: JSON.stringify({ gfx: 0 }) },
   });
   const pg = P.page;
   const frames = (n) => pg.evaluate((n) => new Promise((done) => {
