@@ -15,12 +15,14 @@ const AFTER = 12;
 const TOP = Number(process.env.HITCH_TOP || 3);  // frames timed after the kill or the monitor comes up
 
 // Page side: frames stepped one by one, each waited out on the GPU with a one-pixel read-back; wall-clock ms
-// (the stepped clock owns performance.now).
+// (the stepped clock owns performance.now). H.step's frames are not waited out, so the GPU process runs behind
+// them: the first read-back waits until it has caught up, else the first timed frame carries their drawing too.
 const timeFn = String.raw`
 function timedFrames(n, ms) {
   const gl = R.getContext();
   const px = new Uint8Array(4);
   const out = new Float64Array(n);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
   for (let i = 0; i < n; i++) {
     const t = Date.now();
     __kwStep(1, ms);

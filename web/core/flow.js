@@ -146,6 +146,7 @@ function startNight() {
   hideScr();
   state = 'play';
   hudOn(true);
+  if (camNight) warmOvl();
   camOvl();
   $('#night').textContent = nightLine();
   setObj();

@@ -18,10 +18,11 @@ const OFF_CONE = 0.46;   // the flashlight's own cone, which the office view giv
 const CAM_CONE = 0.95, CAM_LIGHT = 3.4;
 const SCR_ON = [0.75, 0.95, 0.8], SCR_OFF = [0.45, 0.55, 0.47];
 const KILL_IN = 1.3;     // how far inside the office a killer stands
+const OVL_WARM = 3;      // frames of play the overlay is drawn faintly at a night's start
 
-// The overlay, the status line and the labels, made once below.
+// The overlay, the status line and the labels, made once below; warm: frames left of the overlay's warm-up.
 const WV = { ov: null, name: null, list: null, hud: null, ent: [], txt: ['', '', '', ''], cls: ['', '', '', ''],
-  sig: -1 };
+  sig: -1, warm: 0 };
 
 // ---- the screen elements -------------------------------------------------------------------
 
@@ -31,6 +32,7 @@ const WATCH_CSS = `
     radial-gradient(ellipse at center, rgba(30,255,120,.05) 40%, rgba(0,0,0,.55) 100%);
   box-shadow: inset 0 0 0 10px rgba(0,0,0,.6); }
 #camov.on { display: block; }
+#camov.warm { display: block; opacity: .01; }
 #camname, #camrec { position: absolute; top: 70px; font: 600 22px var(--mono); color: #9dffb8;
   text-shadow: 0 0 6px #000; letter-spacing: .12em; }
 #camname { left: 36px; }
@@ -157,11 +159,19 @@ function setCam(i) {
 // The overlay while the monitor is up; the status line while night 2 is in play.
 function camOvl() {
   WV.ov.classList.toggle('on', camOn);
+  WV.ov.classList.toggle('warm', !camOn && WV.warm > 0);
   WV.hud.classList.toggle('on', camNight && state === 'play');
   // In the office the battery bars show the power; nobody runs, so stamina goes, and the status line moves aside.
   $('#hud').classList.toggle('watch', camNight);
   // A night left with the monitor up (retry, menu) must not hand its wide cone to the next one.
   if (!camOn) spot.angle = OFF_CONE;
+}
+
+// The overlay and its labels are drawn all but transparent over a night's first frames, so the browser makes
+// their gradients, shadows and letters ready then: the first raising of the monitor took a long frame for it.
+function warmOvl() {
+  WV.warm = OVL_WARM;
+  camLabels();
 }
 
 // ---- the doors -----------------------------------------------------------------------------
@@ -391,6 +401,8 @@ function updateCam(dt) {
   camAI(dt);
   doorAnim(dt);
   if (state !== 'play') return;
+  // the status line redraws the overlay only when it changes, so the warm-up's end takes it down itself
+  if (WV.warm > 0 && --WV.warm === 0) camOvl();
   if (camOn) {
     applyCam();
     camLook();
