@@ -11,6 +11,7 @@ R.toneMappingExposure = 1.15;
 R.shadowMap.enabled = true;
 R.shadowMap.type = THREE.PCFShadowMap;
 R.domElement.id = 'gl';
+unboxUniforms(R.getContext());
 document.body.insertBefore(R.domElement, document.body.firstChild);
 
 const sc = new THREE.Scene();
@@ -336,4 +337,24 @@ function resize() {
   postResize();
   cam.aspect = innerWidth / innerHeight;
   cam.updateProjectionMatrix();
+}
+
+// The engine hands vector uniforms to WebGL as separate numbers, and each one leaving its compiled code is boxed:
+// a few hundred a frame. The array forms take one typed array made here once, with the same float32 rounding.
+function unboxUniforms(gl) {
+  const f2 = new Float32Array(2);
+  const f3 = new Float32Array(3);
+  const f4 = new Float32Array(4);
+  gl.uniform2f = function (at, x, y) {
+    f2[0] = x; f2[1] = y;
+    gl.uniform2fv(at, f2);
+  };
+  gl.uniform3f = function (at, x, y, z) {
+    f3[0] = x; f3[1] = y; f3[2] = z;
+    gl.uniform3fv(at, f3);
+  };
+  gl.uniform4f = function (at, x, y, z, w) {
+    f4[0] = x; f4[1] = y; f4[2] = z; f4[3] = w;
+    gl.uniform4fv(at, f4);
+  };
 }
