@@ -228,9 +228,14 @@ function inRoom(v) {
 function hideFigure(g) {
   if (!g.visible) return;
   const b = planBox(g);
-  if (b.isEmpty() || !hiddenFrom(VIEW_AT.x, VIEW_AT.z, b.min.x, b.min.z, b.max.x, b.max.z) ||
-    !hiddenFrom(LAMP_AT.x, LAMP_AT.z, b.min.x, b.min.z, b.max.x, b.max.z)) return;
+  if (b.isEmpty() || !hiddenBoxFrom(VIEW_AT, b) || !hiddenBoxFrom(LAMP_AT, b)) return;
   g.traverseVisible(hidePart);
+}
+
+function hiddenBoxFrom(p, b) {
+  const q = HIDE_Q;
+  q[0] = p.x; q[1] = p.z; q[2] = b.min.x; q[3] = b.min.z; q[4] = b.max.x; q[5] = b.max.z;
+  return hiddenQ();
 }
 
 // Brings the play scene's matrices up to date (the frame's one update), then hides, for one frame from camera

@@ -8,6 +8,8 @@ const FAR = 1e9; // distance-field value of a cell that cannot be reached
 const DIR4 = [[1, 0], [-1, 0], [0, 1], [0, -1]];
 // flood's queue: each cell enters it at most once, the target too
 const FLOOD_Q = new Int16Array(2 * N * N + 2);
+// hiddenQ's question [px, pz, x0, z0, x1, z1]
+const HIDE_Q = new Float64Array(6);
 // The key text of every cell, made once so that step compares keys without building strings.
 const CELLKEY = [];
 for (let y = 0; y < N; y++) for (let x = 0; x < N; x++) CELLKEY.push(x + ',' + y);
@@ -106,6 +108,16 @@ function spanInsert(n, lo, hi) {
 // farthest corner, and the box is hidden when such spans, from cells that end nearer than the box begins,
 // cover its own. Claims hidden only when it is.
 function hiddenFrom(px, pz, x0, z0, x1, z1) {
+  const q = HIDE_Q;
+  q[0] = px; q[1] = pz; q[2] = x0; q[3] = z0; q[4] = x1; q[5] = z1;
+  return hiddenQ();
+}
+
+// hiddenFrom of what HIDE_Q holds: the occlusion pass asks it of every figure each frame, and fractions handed
+// to a call one by one are boxed.
+function hiddenQ() {
+  const q = HIDE_Q;
+  const px = q[0], pz = q[1], x0 = q[2], z0 = q[3], x1 = q[4], z1 = q[5];
   const near = hyp(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
   if (near === 0) return false;
   const ref = Math.atan2((z0 + z1) / 2 - pz, (x0 + x1) / 2 - px);
