@@ -11,7 +11,9 @@ const { glCounter, sceneFn, FAST } = require('../tests/e2e/warm-tour');
 const { pct } = require('./common');
 
 const PLAY = 120;  // frames of play walked and timed
-const SETTLE = 300; // frames walked before: the engine's code is compiled by then, as in a minute of play
+// frames walked before, half a minute of play: the page's once-a-frame code is optimised only after a few hundred
+// frames, and until then leaves several KB a frame more (at 300, 3 to 5 KB on night 1), the more so under load
+const SETTLE = 1800;
 const AFTER = 12;
 const TOP = Number(process.env.HITCH_TOP || 3);  // frames timed after the kill or the monitor comes up
 
