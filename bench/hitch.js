@@ -2,7 +2,8 @@
 // Hitch bench: per night at this machine's automatic tier (320x180, software WebGL, stepped clock): the programs
 // linked and textures uploaded after the first frame of play, the longest frame of the kill's first frames and
 // of the monitor's first opening (night 2) against the median frame of play in the same run, and the garbage
-// a frame of play leaves (DevTools' sampling heap profiler, collected objects included), walking and turning.
+// a frame of play leaves (DevTools' sampling heap profiler, collected objects included; the harness's own
+// scripts left out), walking and turning.
 'use strict';
 const H = require('../tests/e2e/harness');
 const { CHEAP } = require('../tests/e2e/units-scene');
@@ -10,7 +11,9 @@ const { glCounter, sceneFn, FAST } = require('../tests/e2e/warm-tour');
 const { pct } = require('./common');
 
 const PLAY = 120;  // frames of play walked and timed
-const SETTLE = 300; // frames walked before: the engine's code is compiled by then, as in a minute of play
+// frames walked before, half a minute of play: the page's once-a-frame code is optimised only after a few hundred
+// frames, and until then leaves several KB a frame more (at 300, 3 to 5 KB on night 1), the more so under load
+const SETTLE = 1800;
 const AFTER = 12;
 const TOP = Number(process.env.HITCH_TOP || 3);  // frames timed after the kill or the monitor comes up
 
@@ -71,8 +74,12 @@ function range(r) {
   return Array.from({ length: (b || a) - a + 1 }, (_, i) => a + i);
 }
 
-function bytes(node) {
-  return node.children.reduce((s, c) => s + bytes(c), node.selfSize);
+// What the game allocated: the harness's own scripts, which have no URL (the stepped clock, the seeded
+// Math.random, this bench's helpers), are left out with the builtins they call; the game runs under them.
+function bytes(node, harness = false) {
+  const f = node.callFrame;
+  const mine = f.scriptId === '0' ? harness : f.url === '';
+  return node.children.reduce((s, c) => s + bytes(c, mine), mine ? 0 : node.selfSize);
 }
 
 // Of those bytes, what the engine's own code (relayed from its CDN) allocated; a builtin (push, sort) counts for the script calling it.

@@ -211,7 +211,7 @@ test('step turns toward its goal at 12 per second, the short way round', () => {
   assert.equal(s.g.rotation.y, 1);
 });
 
-test('the field is kept per target and made again when the target changes or is cleared', () => {
+test('the field is kept per target and filled again when the target changes or is cleared', () => {
   const ctx = loadWorld();
   hall(ctx);
   const e = unit(10, 10);
@@ -221,7 +221,9 @@ test('the field is kept per target and made again when the target changes or is 
   ctx.step(e, 7, 12, 0.01, 1);
   assert.equal(e.d, first);
   ctx.step(e, 12, 7, 0.01, 1);
-  assert.notEqual(e.d, first);
+  // refilled in place as the target moves: nothing of the old target's field may stay
+  assert.deepEqual(e.d, ctx.flood(12, 7));
+  assert.equal(e.d[7][12], 0);
   assert.equal(e.dt, '12,7');
   e.d = null;
   ctx.step(e, 12, 7, 0.01, 1);

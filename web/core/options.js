@@ -33,8 +33,10 @@ const SET_DEF = /** @type {Settings} */ ({});
 for (const r of SETS) SET_DEF[r.k] = r.def;
 let SET = Object.assign({}, SET_DEF);
 
+// A loop, not find: the frame reads settings every frame, and a closure made at each call was garbage.
 function setRow(k) {
-  return SETS.find((s) => s.k === k);
+  for (let i = 0; i < SETS.length; i++) if (SETS[i].k === k) return SETS[i];
+  return undefined;
 }
 
 // A setting as a number inside its row's range: stored records are taken as they are, and the newer settings are

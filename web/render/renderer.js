@@ -11,6 +11,8 @@ R.toneMappingExposure = 1.15;
 R.shadowMap.enabled = true;
 R.shadowMap.type = THREE.PCFShadowMap;
 R.domElement.id = 'gl';
+unboxUniforms(R.getContext());
+keepRenderLists(R);
 document.body.insertBefore(R.domElement, document.body.firstChild);
 
 const sc = new THREE.Scene();
@@ -226,9 +228,14 @@ function inRoom(v) {
 function hideFigure(g) {
   if (!g.visible) return;
   const b = planBox(g);
-  if (b.isEmpty() || !hiddenFrom(VIEW_AT.x, VIEW_AT.z, b.min.x, b.min.z, b.max.x, b.max.z) ||
-    !hiddenFrom(LAMP_AT.x, LAMP_AT.z, b.min.x, b.min.z, b.max.x, b.max.z)) return;
+  if (b.isEmpty() || !hiddenBoxFrom(VIEW_AT, b) || !hiddenBoxFrom(LAMP_AT, b)) return;
   g.traverseVisible(hidePart);
+}
+
+function hiddenBoxFrom(p, b) {
+  const q = HIDE_Q;
+  q[0] = p.x; q[1] = p.z; q[2] = b.min.x; q[3] = b.min.z; q[4] = b.max.x; q[5] = b.max.z;
+  return hiddenQ();
 }
 
 // Brings the play scene's matrices up to date (the frame's one update), then hides, for one frame from camera
@@ -336,4 +343,124 @@ function resize() {
   postResize();
   cam.aspect = innerWidth / innerHeight;
   cam.updateProjectionMatrix();
+}
+
+// The engine hands vector uniforms to WebGL as separate numbers, and each one leaving its compiled code is boxed:
+// a few hundred a frame. The array forms take one typed array made here once, with the same float32 rounding.
+function unboxUniforms(gl) {
+  const f2 = new Float32Array(2);
+  const f3 = new Float32Array(3);
+  const f4 = new Float32Array(4);
+  gl.uniform2f = function (at, x, y) {
+    f2[0] = x; f2[1] = y;
+    gl.uniform2fv(at, f2);
+  };
+  gl.uniform3f = function (at, x, y, z) {
+    f3[0] = x; f3[1] = y; f3[2] = z;
+    gl.uniform3fv(at, f3);
+  };
+  gl.uniform4f = function (at, x, y, z, w) {
+    f4[0] = x; f4[1] = y; f4[2] = z; f4[3] = w;
+    gl.uniform4fv(at, f4);
+  };
+}
+
+// The engine empties its lists of what to draw by setting their length to 0, which lets their storage go, and
+// sorts them with the built-in sort, which copies: a frame's worth of garbage each frame. These lists keep their
+// storage (a shorter length trims in place) and sort in place, in the engine's order. By scene, then by depth of
+// nested renders, as the engine keys them.
+function keepRenderLists(r) {
+  const lists = new WeakMap();
+  r.renderLists.get = function (scene, depth) {
+    let at = lists.get(scene);
+    if (!at) lists.set(scene, (at = []));
+    while (at.length <= depth) at.push(mkRenderList(r.properties));
+    return at[depth];
+  };
+}
+
+function mkRenderList(props) {
+  const items = [];
+  const opaque = [], transparent = [];
+  const none = { id: -1 };
+  let nItems = 0, nOpaque = 0, nClear = 0;
+  function next(o, geometry, material, groupOrder, z, group) {
+    let it = items[nItems];
+    if (!it) items[nItems] = it = { id: 0, object: null, geometry: null, material: null, program: null,
+      groupOrder: 0, renderOrder: 0, z: 0, group: null };
+    nItems++;
+    it.id = o.id;
+    it.object = o;
+    it.geometry = geometry;
+    it.material = material;
+    it.program = props.get(material).program || none;
+    it.groupOrder = groupOrder;
+    it.renderOrder = o.renderOrder;
+    it.z = z;
+    it.group = group;
+    return it;
+  }
+  return {
+    opaque, transparent,
+    init() {
+      nItems = nOpaque = nClear = 0;
+    },
+    push(o, geometry, material, groupOrder, z, group) {
+      const it = next(o, geometry, material, groupOrder, z, group);
+      if (material.transparent === true) transparent[nClear++] = it;
+      else opaque[nOpaque++] = it;
+    },
+    unshift(o, geometry, material, groupOrder, z, group) {
+      const it = next(o, geometry, material, groupOrder, z, group);
+      const to = material.transparent === true ? transparent : opaque;
+      const n = to === opaque ? nOpaque++ : nClear++;
+      for (let i = n; i > 0; i--) to[i] = to[i - 1];
+      to[0] = it;
+    },
+    finish() {
+      opaque.length = nOpaque;
+      transparent.length = nClear;
+      // what the pool holds past this frame lets its objects go
+      for (let i = nItems; i < items.length && items[i].object; i++) {
+        const it = items[i];
+        it.object = it.geometry = it.material = it.program = it.group = null;
+      }
+    },
+    sort(opaqueSort, clearSort) {
+      sortInPlace(opaque, opaqueSort || drawOrder);
+      sortInPlace(transparent, clearSort || backToFront);
+    },
+  };
+}
+
+// The engine's orders: opaque by program and material (fewer switches), then near to far; see-through far to
+// near. The object's id last makes each a total order, so the sort that reaches it does not matter. Signs, not
+// differences of distances: a fraction returned is boxed.
+function drawOrder(a, b) {
+  if (a.groupOrder !== b.groupOrder) return a.groupOrder - b.groupOrder;
+  if (a.renderOrder !== b.renderOrder) return a.renderOrder - b.renderOrder;
+  if (a.program !== b.program) return a.program.id - b.program.id;
+  if (a.material.id !== b.material.id) return a.material.id - b.material.id;
+  if (a.z !== b.z) return a.z < b.z ? -1 : 1;
+  return a.id - b.id;
+}
+
+function backToFront(a, b) {
+  if (a.groupOrder !== b.groupOrder) return a.groupOrder - b.groupOrder;
+  if (a.renderOrder !== b.renderOrder) return a.renderOrder - b.renderOrder;
+  if (a.z !== b.z) return a.z > b.z ? -1 : 1;
+  return a.id - b.id;
+}
+
+// Stable insertion sort: a few hundred items at most, and nothing allocated.
+function sortInPlace(a, cmp) {
+  for (let i = 1; i < a.length; i++) {
+    const x = a[i];
+    let j = i - 1;
+    while (j >= 0 && cmp(a[j], x) > 0) {
+      a[j + 1] = a[j];
+      j--;
+    }
+    a[j + 1] = x;
+  }
 }

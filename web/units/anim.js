@@ -30,9 +30,10 @@ function animStalker(e, dt, moving, chasing) {
   if (u.tor) u.tor.rotation.x = chasing ? 0.55 : 0.3;
   e.g.position.y = 0.04 * Math.abs(s);
   if (u.fingers) {
-    u.fingers.forEach((f, i) => {
-      f.rotation.x = chasing ? 0.7 + 0.5 * Math.sin(22 * elapsed + i) : 0.25 + 0.2 * Math.sin(6 * elapsed + i);
-    });
+    for (let i = 0; i < u.fingers.length; i++) {
+      const r = u.fingers[i].rotation;
+      r.x = chasing ? 0.7 + 0.5 * Math.sin(22 * elapsed + i) : 0.25 + 0.2 * Math.sin(6 * elapsed + i);
+    }
   }
   if (u.rl) u.rl.intensity = (chasing ? 1.5 : 0.5) * (1 - flick(Math.random() < 0.06 ? 0.8 : 0));
   glowScale(u, (chasing ? 0.8 : 0.45) * (1 - flick(Math.random() < 0.04 ? 0.9 : 0)));
@@ -59,9 +60,9 @@ function animDoll(e, dt, moving) {
 function animMobile(e, dt, moving) {
   const u = e.u;
   if (u.legs) {
-    u.legs.forEach((l, i) => {
-      l.rotation.y = moving ? 0.2 * Math.sin(9 * elapsed + i * Math.PI) : 0.02 * Math.sin(1.3 * elapsed + i);
-    });
+    for (let i = 0; i < u.legs.length; i++) {
+      u.legs[i].rotation.y = moving ? 0.2 * Math.sin(9 * elapsed + i * Math.PI) : 0.02 * Math.sin(1.3 * elapsed + i);
+    }
   }
   if (u.body) u.body.position.y = moving ? 1.55 + 0.06 * Math.abs(Math.sin(9 * elapsed)) : 1.55;
   if (u.mob) u.mob.rotation.y += dt * (moving ? 2.2 : 0.6);
@@ -94,7 +95,11 @@ function animColossus(e, dt, d) {
     e.hx = rr(-0.9, 0.9);
   }
   if (u.head) u.head.rotation.y += ((ch ? 0 : e.hx || 0) - u.head.rotation.y) * Math.min(1, 3 * dt);
-  if (u.fingers) u.fingers.forEach((f, i) => { f.rotation.x = ch ? 0.5 + 0.12 * Math.sin(9 * elapsed + i) : 0.15; });
+  if (u.fingers) {
+    for (let i = 0; i < u.fingers.length; i++) {
+      u.fingers[i].rotation.x = ch ? 0.5 + 0.12 * Math.sin(9 * elapsed + i) : 0.15;
+    }
+  }
   if (u.jaw) u.jaw.rotation.x = ch ? 0.3 + 0.15 * Math.abs(Math.sin(12 * elapsed)) : 0.04;
   if (u.rl) u.rl.intensity = 0.45 + 0.12 * Math.sin(3 * elapsed);
   const st = s > 0 ? 1 : -1;

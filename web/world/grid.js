@@ -6,6 +6,10 @@
 const FAR = 1e9; // distance-field value of a cell that cannot be reached
 // Neighbour order of every scan: flood, step's downhill choice and the wall directions of a cell.
 const DIR4 = [[1, 0], [-1, 0], [0, 1], [0, -1]];
+// flood's queue: each cell enters it at most once, the target too
+const FLOOD_Q = new Int16Array(2 * N * N + 2);
+// hiddenQ's question [px, pz, x0, z0, x1, z1]
+const HIDE_Q = new Float64Array(6);
 // The key text of every cell, made once so that step compares keys without building strings.
 const CELLKEY = [];
 for (let y = 0; y < N; y++) for (let x = 0; x < N; x++) CELLKEY.push(x + ',' + y);
@@ -33,10 +37,12 @@ function wallDirs(x, y) {
 }
 
 function solid(x, z) {
-  const c = Math.floor(x / S);
-  const r = Math.floor(z / S);
-  if (c < 0 || r < 0 || c >= N || r >= N) return true;
-  return isWall(c, r);
+  return solidCell(Math.floor(x / S), Math.floor(z / S));
+}
+
+// Outside the grid counts as wall. By whole cells, so a caller in a loop passes no fractions (each one boxed).
+function solidCell(c, r) {
+  return !inGrid(c, r) || isWall(c, r);
 }
 
 // Axis by axis, so a diagonal push into a wall slides along it; a blocked axis does not creep closer.
@@ -54,7 +60,9 @@ function los(ax, az, bx, bz) {
   const dx = bx - ax;
   const dz = bz - az;
   const n = Math.ceil(hyp(dx, dz) / 1.2);
-  for (let i = 1; i < n; i++) if (solid(ax + (dx * i) / n, az + (dz * i) / n)) return false;
+  for (let i = 1; i < n; i++) {
+    if (solidCell(Math.floor((ax + (dx * i) / n) / S), Math.floor((az + (dz * i) / n) / S))) return false;
+  }
   return true;
 }
 
@@ -100,6 +108,16 @@ function spanInsert(n, lo, hi) {
 // farthest corner, and the box is hidden when such spans, from cells that end nearer than the box begins,
 // cover its own. Claims hidden only when it is.
 function hiddenFrom(px, pz, x0, z0, x1, z1) {
+  const q = HIDE_Q;
+  q[0] = px; q[1] = pz; q[2] = x0; q[3] = z0; q[4] = x1; q[5] = z1;
+  return hiddenQ();
+}
+
+// hiddenFrom of what HIDE_Q holds: the occlusion pass asks it of every figure each frame, and fractions handed
+// to a call one by one are boxed.
+function hiddenQ() {
+  const q = HIDE_Q;
+  const px = q[0], pz = q[1], x0 = q[2], z0 = q[3], x1 = q[4], z1 = q[5];
   const near = hyp(Math.max(x0 - px, 0, px - x1), Math.max(z0 - pz, 0, pz - z1));
   if (near === 0) return false;
   const ref = Math.atan2((z0 + z1) / 2 - pz, (x0 + x1) / 2 - px);
@@ -128,22 +146,30 @@ function hiddenFrom(px, pz, x0, z0, x1, z1) {
   return false;
 }
 
-// Breadth-first steps from the target over floor cells; the target itself counts even when it is wall.
-function flood(tx, ty) {
-  const f = [];
-  for (let y = 0; y < N; y++) f.push(new Array(N).fill(FAR));
+// Breadth-first steps from the target over floor cells; the target itself counts even when it is wall. Into f
+// when given (a unit's field, refilled as its target moves), else into a new one.
+function flood(tx, ty, f) {
+  if (!f) {
+    f = [];
+    for (let y = 0; y < N; y++) f.push(new Array(N));
+  }
+  for (let y = 0; y < N; y++) f[y].fill(FAR);
   f[ty][tx] = 0;
-  const q = [tx, ty];
-  for (let h = 0; h < q.length; h += 2) {
+  const q = FLOOD_Q;
+  q[0] = tx;
+  q[1] = ty;
+  let n = 2;
+  for (let h = 0; h < n; h += 2) {
     const x = q[h];
     const y = q[h + 1];
     const v = f[y][x] + 1;
-    for (const [ox, oy] of DIR4) {
-      const nx = x + ox;
-      const ny = y + oy;
+    for (let k = 0; k < 4; k++) {
+      const nx = x + DIR4[k][0];
+      const ny = y + DIR4[k][1];
       if (!inGrid(nx, ny) || isWall(nx, ny) || f[ny][nx] <= v) continue;
       f[ny][nx] = v;
-      q.push(nx, ny);
+      q[n++] = nx;
+      q[n++] = ny;
     }
   }
   return f;
@@ -184,7 +210,7 @@ function step(e, tx, ty, dt, sp, wx, wz) {
   }
   const key = CELLKEY[ty * N + tx];
   if (!e.d || e.dt !== key) {
-    e.d = flood(tx, ty);
+    e.d = flood(tx, ty, e.d);
     e.dt = key;
   }
   const d = e.d;
