@@ -28,7 +28,8 @@ function sense(o) {
     const dx = x - P.x, dz = z - P.z, d = Math.hypot(dx, dz);
     if (d > r) return false;
     if (d > 1.2 && (dx * vx + dz * vz) / d < Math.cos(half + 0.1)) return false;
-    return !hiddenFrom(P.x, P.z, x - 0.3, z - 0.3, x + 0.3, z + 0.3);
+    HIDE_Q.set([P.x, P.z, x - 0.3, z - 0.3, x + 0.3, z + 0.3]);
+    return !hiddenQ();
   };
   const units = [];
   for (const e of enemies) {

@@ -6,6 +6,11 @@ const assert = require('node:assert/strict');
 const { loadWorld, reseed, plan, hall, unit } = require('./world-page');
 
 const near = (a, b, eps = 1e-9) => Math.abs(a - b) <= eps;
+// The occlusion test as the page asks it: the viewer and the box through its scratch array.
+function hidden(ctx, ...q) {
+  ctx.get('HIDE_Q').set(q);
+  return ctx.hiddenQ();
+}
 
 test('points outside the grid or inside a wall cell are solid', () => {
   const ctx = loadWorld();
@@ -69,7 +74,7 @@ test('a box is hidden only when walls nearer than it cover all of it, seen from 
   ];
   for (const [walls, [px, pz], box, want, why] of cases) {
     hall(ctx, walls);
-    assert.equal(ctx.hiddenFrom(px, pz, ...box), want, why);
+    assert.equal(hidden(ctx, px, pz, ...box), want, why);
   }
 });
 
@@ -86,8 +91,8 @@ test('a doorway drawn open hides nothing, and still stops walkers and sight line
     [[10, 22], [24.2, 21.5, 24.8, 22.5], 'just past the doorway'],
     [[10, 18], [26, 23, 27, 25], 'slanting through it'],
   ];
-  for (const [[px, pz], box, why] of cases) assert.equal(ctx.hiddenFrom(px, pz, ...box), false, why);
-  assert.equal(ctx.hiddenFrom(10, 14, 26, 13, 27, 15), true, 'the drawn wall beside it still hides');
+  for (const [[px, pz], box, why] of cases) assert.equal(hidden(ctx, px, pz, ...box), false, why);
+  assert.equal(hidden(ctx, 10, 14, 26, 13, 27, 15), true, 'the drawn wall beside it still hides');
   assert.equal(ctx.solid(22, 22), true);
   assert.equal(ctx.los(10, 22, 30, 22), false);
   assert.equal(ctx.flood(1, 1)[5][6], 1e9, 'nothing walks through the doorway');

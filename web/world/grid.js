@@ -83,7 +83,7 @@ function planSpan(px, pz, x0, z0, x1, z1, ref, out) {
   return true;
 }
 
-// Scratch of hiddenFrom, which runs for every figure twice a frame and so keeps its arrays: the box's span, a
+// Scratch of hiddenQ, which runs for every figure twice a frame and so keeps its arrays: the box's span, a
 // wall cell's, and the wall spans that overlap the box as (lo, hi) pairs in order of lo.
 const SPAN_BOX = [0, 0];
 const SPAN_CELL = [0, 0];
@@ -103,18 +103,11 @@ function spanInsert(n, lo, hi) {
 }
 
 // Whether drawn walls hide every point of the box [x0, x1] x [z0, z1] (between floor and ceiling) from
-// (px, pz), a point between floor and ceiling too. Walls stand from floor to ceiling, so this is decided on
-// the plan: every ray within a wall cell's angular span has passed through the cell by the distance of its
-// farthest corner, and the box is hidden when such spans, from cells that end nearer than the box begins,
-// cover its own. Claims hidden only when it is.
-function hiddenFrom(px, pz, x0, z0, x1, z1) {
-  const q = HIDE_Q;
-  q[0] = px; q[1] = pz; q[2] = x0; q[3] = z0; q[4] = x1; q[5] = z1;
-  return hiddenQ();
-}
-
-// hiddenFrom of what HIDE_Q holds: the occlusion pass asks it of every figure each frame, and fractions handed
-// to a call one by one are boxed.
+// (px, pz), a point between floor and ceiling too, as HIDE_Q holds them (px, pz, x0, z0, x1, z1): the occlusion
+// pass asks it of every figure each frame, and fractions handed to a call one by one are boxed. Walls stand from
+// floor to ceiling, so this is decided on the plan: every ray within a wall cell's angular span has passed through
+// the cell by the distance of its farthest corner, and the box is hidden when such spans, from cells that end
+// nearer than the box begins, cover its own. Claims hidden only when it is.
 function hiddenQ() {
   const q = HIDE_Q;
   const px = q[0], pz = q[1], x0 = q[2], z0 = q[3], x1 = q[4], z1 = q[5];
