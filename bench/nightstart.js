@@ -2,7 +2,7 @@
 // Night-start bench: from the click that starts a night to its first drawn frame, for every night, at 640x360 on
 // the software rasteriser: "Continue — Night n" in the main menu for nights 2 to 6 (night 1 has no Continue; it
 // starts from its card in Select Night). Each night is started from a fresh page whose saved game is on that
-// night, three times; the median is reported.
+// night, three times; the median is reported, with the share of it that the warm-up (`warmNight`) took.
 'use strict';
 const H = require('../tests/e2e/harness');
 const { pct } = require('./common');
@@ -21,6 +21,20 @@ function playFrameProbe() {
   }
 }
 
+// In the page: times the warm-up, waiting for the GPU before and after it so that its drawing counts in it and
+// the night's build does not. The waits add no work: the first frame would wait for the same drawing.
+function timeWarmUp() {
+  const warm = warmNight;
+  const gl = R.getContext();
+  window.warmNight = function () {
+    gl.finish();
+    const t0 = performance.now();
+    warm();
+    gl.finish();
+    window.__kwWarm = performance.now() - t0;
+  };
+}
+
 async function startOnce(L, n) {
   const P = await H.openPage(L, { init: [playFrameProbe], storage: { kw: String(n), kw_max: String(n), kw_j6: '2' } });
   try {
@@ -32,9 +46,10 @@ async function startOnce(L, n) {
     // The click's own time, taken in the page as the click arrives.
     await page.evaluate(() => addEventListener('pointerdown', () => { window.__kwClick = performance.now(); },
       { capture: true, once: true }));
+    await page.evaluate(timeWarmUp);
     await button.click();
     await page.waitForFunction(() => window.__kwPlayFrame !== undefined, null, { timeout: 300000, polling: 50 });
-    const ms = await page.evaluate(() => window.__kwPlayFrame - window.__kwClick);
+    const ms = await page.evaluate(() => ({ start: window.__kwPlayFrame - window.__kwClick, warm: window.__kwWarm }));
     const err = await H.errors(page);
     if (err) throw new Error(`night ${n}: page error: ${err}`);
     return ms;
@@ -48,11 +63,13 @@ async function startOnce(L, n) {
   try {
     console.log('night start: the click that starts a night to its first drawn frame (640x360, software WebGL), ' +
       `median of ${ROUNDS}`);
+    const line = (t) => `${pct(t, 0.5).toFixed(0)} ms (all: ${t.map((v) => v.toFixed(0)).join(', ')})`;
     for (const n of [1, 2, 3, 4, 5, 6]) {
-      const t = [];
-      for (let i = 0; i < ROUNDS; i++) t.push(await startOnce(L, n));
-      t.sort((a, b) => a - b);
-      console.log(`night ${n}: ${pct(t, 0.5).toFixed(0)} ms (all: ${t.map((v) => v.toFixed(0)).join(', ')})`);
+      const runs = [];
+      for (let i = 0; i < ROUNDS; i++) runs.push(await startOnce(L, n));
+      const start = runs.map((r) => r.start).sort((a, b) => a - b);
+      const warm = runs.map((r) => r.warm).sort((a, b) => a - b);
+      console.log(`night ${n}: ${line(start)}; warm-up ${line(warm)}`);
     }
   } finally {
     await L.stop();
