@@ -107,8 +107,11 @@ async function probe() {
   if (!warned && typeof state !== 'undefined' && state === 'play') sel.push('canvas#gl');
   if (!warned && typeof state !== 'undefined' && state === 'best') sel.push('canvas#gl');
   const targets = [];
+  // a finale's choice still coming in takes no click, as its look tells a player: the walk waits for it, or it
+  // would spend its tries on the choice before it could be taken
+  const entering = (el) => el.dataset.a && el.closest('#fin') && typeof finReady === 'function' && !finReady(el);
   for (const el of document.querySelectorAll(sel.join(','))) {
-    if (el.disabled) continue;
+    if (el.disabled || entering(el)) continue;
     const at = hitAt(el);
     if (at) targets.push({ ...at, label: label(el), range: el.type === 'range' });
   }
@@ -354,7 +357,10 @@ function learn(run, snap) {
   if (run.last && run.last.screen !== snap.screen) {
     wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
     // the first save's progress may change in the menus before the walk plays it, so it is played again
-    if (CONTINUE.includes(run.last.way) && run.out.starts.length > 1) run.played.add(run.sitting);
+    if (CONTINUE.includes(run.last.way) && run.out.starts.length > 1) {
+      run.played.add(run.sitting);
+      run.opened.set(run.sitting, snap.screen);
+    }
     if (CONTINUE.includes(run.last.way)) run.fresh = 0;
   }
   const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
@@ -445,10 +451,28 @@ function route(run, snap, near = false) {
 // first those whose Continue leads where no other save's does (a finale, the night watch, the last finale).
 const VISIT = ['finale waiting', 'night 2', 'night 4, letters read', 'last finale waiting', 'second loop', 'first start'];
 
-// A save whose Continue the walk has not played since it sat down with it for that, at most twice in all.
+// The saves whose Continue the walk has not played since it sat down with them for that, then those whose
+// Continue opened screens that still hold a button never pressed (a finale's other choices, when the one taken
+// led into a night); each sat down with twice at most.
 function unplayed(run) {
   const sat = (name) => run.out.starts.filter((n) => n === name).length;
-  return VISIT.filter((name) => !run.played.has(name) && sat(name) < 2).map((name) => STARTS.find((st) => st.name === name));
+  const fresh = VISIT.filter((name) => !run.played.has(name));
+  const again = VISIT.filter((name) => run.played.has(name) && unfinished(run, run.opened.get(name)));
+  return fresh.concat(again).filter((name) => sat(name) < 2).map((name) => STARTS.find((st) => st.name === name));
+}
+
+// Whether the screens that follow from this one, short of the main menu, hold a button never pressed.
+function unfinished(run, screen) {
+  const seen = new Set();
+  const todo = [screen];
+  while (todo.length) {
+    const s = todo.pop();
+    if (seen.has(s) || s === 'main menu') continue;
+    seen.add(s);
+    if (untried(run, s, true, true).length) return true;
+    for (const [, w] of waysFrom(run, s)) todo.push(...w.leads);
+  }
+  return false;
 }
 
 // On the way to a save: home, then Exit, then the closed game opened as that player.
@@ -471,7 +495,6 @@ function freshMove(run, snap, near) {
   const R = run.R;
   const fresh = untried(run, snap.screen, near).map((n) => moveFor(R, snap, n)).filter(Boolean);
   if (!fresh.length) return null;
-  run.idle = 0;
   // a kind of button never pressed anywhere comes before another of a kind already known (another night's
   // Enter) and before a scroll that would take the buttons in view away; a night, which holds the walk for
   // several steps, comes after the rest of the screen, and the way back last. A button scrolled away ranks as
@@ -483,7 +506,10 @@ function freshMove(run, snap, near) {
   const best = fresh.filter((m) => rank(m) === Math.min(...fresh.map(rank)));
   // each kind as likely as another, however many buttons it has (six nights' Enter against one log)
   const kind = R.pick([...new Set(best.map((m) => kindOf(aim(m))))]);
-  return R.pick(best.filter((m) => kindOf(aim(m)) === kind));
+  const m = R.pick(best.filter((b) => kindOf(aim(b)) === kind));
+  // a button never pressed is headway; a scroll or a second try is not
+  if (untried(run, snap.screen, near, true).includes(wayOf(aim(m)))) run.idle = 0;
+  return m;
 }
 
 // A step on purpose, or null for a step of random input: a way not yet taken here, else the way toward one, else
@@ -714,9 +740,11 @@ function homeMove(snap, R) {
 }
 
 // From wherever the walk stands, the main menu through the screens alone; false when it was not reached.
-async function goHome(W, R, trail) {
+async function goHome(run) {
+  const { W, R, trail } = run;
   for (let i = 0; i < HOME_STEPS; i++) {
     const snap = await look(W);
+    saw(run, snap.screen);
     if (snap.screen === 'main menu') return true;
     const m = homeMove(snap, R) || { kind: 'wait', frames: PLAYING.has(snap.screen) ? 10 : 4 };
     note(trail, snap.screen, m);
@@ -749,14 +777,19 @@ async function sitDown(run, name) {
   await booted(run.W.page);
 }
 
+// A screen the walk came to, on a step of its own or on its way home (a finale's end card, shown when the walk
+// home began in its credits).
+function saw(run, screen) {
+  if (run.seen.has(screen)) return;
+  run.seen.add(screen);
+  run.log(`seed ${run.seed} step ${run.out.steps}: ${screen}`);
+}
+
 // One step: a move on the screen shown, then a look for errors. False when the walk must stop.
 async function stepOnce(run) {
   const { R, out } = run;
   const snap = await look(run.W);
-  if (!run.seen.has(snap.screen)) {
-    run.seen.add(snap.screen);
-    run.log(`seed ${run.seed} step ${out.steps}: ${snap.screen}`);
-  }
+  saw(run, snap.screen);
   learn(run, snap);
   const taken = (label) => wayAt(run, snap.screen, wayOf(label), 'click').tried;
   const m = purpose(run, snap) || nextMove(R, snap, taken, run.W.vp);
@@ -770,7 +803,7 @@ async function stepOnce(run) {
   if (err) return fail(run, out.errors, snap.screen, err);
   if (out.steps % HOME_EVERY === 0 || out.steps === run.steps) {
     run.last = null;  // the walk home's moves are not learned: it knows its way
-    if (!(await goHome(run.W, R, run.trail))) return fail(run, out.unreachable, (await look(run.W)).screen, 'no way back to the main menu');
+    if (!(await goHome(run))) return fail(run, out.unreachable, (await look(run.W)).screen, 'no way back to the main menu');
   }
   return true;
 }
@@ -783,7 +816,7 @@ function fail(run, list, screen, error) {
 async function walk(L, { seed = 1, steps = 1000, log = () => {} } = {}) {
   const out = { seed, starts: [], steps: 0, path: [], errors: [], unreachable: [], screens: [], cost: {} };
   const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), trail: [],
-    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(),
+    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(), opened: new Map(),
     kinds: new Set() };
   try {
     await sitDown(run);
