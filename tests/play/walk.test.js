@@ -3,7 +3,8 @@
 // stood. The walk explores on purpose, the menus first and the saves and nights after, and reaches the screens
 // below on every seed.
 // The walk repeats step for step (its choices and the page's Math.random come from the seed, the clock is stepped,
-// the walker looks only once pictures and fonts have their size), so a failure prints a trail that replays with
+// the walker looks only once pictures and fonts have their size and the browser knows what lies under the pointer),
+// so a failure prints a trail that replays with
 // `node tests/play/walker.js --seeds <seed> --steps <steps>`; one seed is walked twice side by side, under the load
 // of the others, and must take the same steps both times.
 'use strict';
@@ -36,7 +37,7 @@ for (const [i, seed] of SEEDS.entries()) {
     assert.strictEqual(r.steps, STEPS);
   });
 
-  test(`seed ${seed}: the walk comes to every screen`, { todo: 'a few seeds still miss a finale\'s credits or the watch within the budget' }, () => {
+  test(`seed ${seed}: the walk comes to every screen`, () => {
     const r = walks[i];
     assert.deepStrictEqual(MAIN.filter((s) => !r.screens.includes(s)), [], `screens seen: ${r.screens.join(', ')}`);
   });

@@ -152,7 +152,11 @@ async function probe() {
   const focus = f && f !== document.body && f.closest('#scr, #fin') ? label(f) : '';
   const booted = typeof BIND !== 'undefined';
   const bound = (list) => (booted ? list.map((a) => BIND[a]) : []);
-  return { screen: screenName(warned), live, targets, more, less, away, focus, keys: booted ? Object.values(BIND) : [],
+  // what the panels show, to tell a click that changed something on its screen from one that did nothing
+  const shown = [q('#scr'), q('#fin'), q('#mmb')].map((el) => (el ? el.innerHTML : '')).join('\n');
+  let shows = 0;
+  for (let i = 0; i < shown.length; i++) shows = (Math.imul(shows, 31) + shown.charCodeAt(i)) | 0;
+  return { screen: screenName(warned), shows, live, targets, more, less, away, focus, keys: booted ? Object.values(BIND) : [],
     walk: bound(['fwd', 'back', 'left', 'right']), look: bound(['run', 'lookL', 'lookR', 'lookU', 'lookD', 'use']),
     pause: bound(['pause'])[0] };
 
@@ -316,9 +320,8 @@ const EVERYWHERE = ['#mmb'];
 // A panel shown from another place holds the same buttons: what they do is learned once, all but the way back.
 const SAME_PANEL = { 'settings in pause': 'settings' };
 
-// A click that left the walk where it was may have come before the screen took clicks (one on Licences right
-// after a reload opened nothing): it is tried again, a few times, before the walk takes it for a button that acts
-// in place.
+// A click that changed nothing may have come before the screen took clicks (one on Licences right after a reload
+// opened nothing): it is tried again before the walk takes it for a button that does nothing here.
 const RETRY = 2;
 
 // What the walk has learned of a screen: each way out it has seen there, how often it took it, where it led.
@@ -354,6 +357,10 @@ function startWay(start) {
 
 // Notes what the screen shows, and where the last move led.
 function learn(run, snap) {
+  if (run.last && run.last.screen === snap.screen && run.last.shows !== snap.shows) {
+    wayAt(run, snap.screen, run.last.way, run.last.kind).acts = true;
+  }
+  run.shows = snap.shows;
   if (run.last && run.last.screen !== snap.screen) {
     wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
     // the first save's progress may change in the menus before the walk plays it, so it is played again
@@ -387,7 +394,7 @@ function took(run, screen, m) {
   else if (m.kind === 'restart') [way, kind] = [startWay(m.start), 'start'];
   wayAt(run, screen, way, kind).tried++;
   if (m.kind === 'click') run.kinds.add(kindOf(m.label));
-  run.last = { screen, way, kind };
+  run.last = { screen, way, kind, shows: run.shows };
 }
 
 // Ways the screen offered when the walk last saw it and that it has never taken: its buttons in view and those
@@ -400,7 +407,7 @@ function untried(run, screen, near = false, trip = false) {
     if (near && far(name)) return false;
     const w = wayAt(run, screen, name);
     if (trip) return !w.tried && !scroll(name);
-    return !w.tried || (w.kind === 'click' && !w.leads.size && w.tried < RETRY && !scroll(name));
+    return !w.tried || (w.kind === 'click' && !w.leads.size && !w.acts && w.tried < RETRY && !scroll(name));
   });
 }
 
@@ -527,6 +534,10 @@ function purpose(run, snap) {
   // the menus first, a step or two each, then the saves and the nights, which take many
   const here = freshMove(run, snap, true);
   if (here) return here;
+  // a screen left by its own key or by time (the warning once read, a night's pause) takes that way: a way that led
+  // on from there before may do nothing yet (the warning takes no click until it has been read); a closed game
+  // opens again as the player the walk sits down with next
+  if (HOME[snap.screen] && snap.screen !== 'closed') return homeMove(snap, R);
   // a screen leads elsewhere from different places (Back, a difficulty chosen from Settings), and a button seen
   // from afar may be out of reach once there, so a way through the screens can circle: after a few steps on ways
   // that brought nothing new the walk goes on to what is left
@@ -543,7 +554,6 @@ function purpose(run, snap) {
   if (next) return toSave(run, snap, next);
   const fresh = freshMove(run, snap, false);
   if (fresh) return fresh;
-  // a screen left by its own key or by time (the warning once read, a night's pause) takes that way
   if (HOME[snap.screen]) return homeMove(snap, R);
   if (run.idle++ < STUCK) {
     const farWay = route(run, snap);
