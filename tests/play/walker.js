@@ -363,12 +363,14 @@ function learn(run, snap) {
   run.shows = snap.shows;
   if (run.last && run.last.screen !== snap.screen) {
     wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
-    // the first save's progress may change in the menus before the walk plays it, so it is played again
-    if (CONTINUE.includes(run.last.way) && run.out.starts.length > 1) {
-      run.played.add(run.sitting);
-      run.opened.set(run.sitting, snap.screen);
+    if (CONTINUE.includes(run.last.way)) {
+      run.fresh = 0;
+      // the first save's progress may move on in the menus before its Continue is played: it is sat down with again
+      if (run.out.starts.length > 1) {
+        run.played.add(run.sitting);
+        run.opened.set(run.sitting, snap.screen);
+      }
     }
-    if (CONTINUE.includes(run.last.way)) run.fresh = 0;
   }
   const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
   if (snap.more) offer.add(SCROLL);
@@ -455,7 +457,7 @@ function route(run, snap, near = false) {
 }
 
 // The saves in the order the walk sits down with them once the menus have nothing new, each for its Continue:
-// first those whose Continue leads where no other save's does (a finale, the night watch, the last finale).
+// first those whose Continue leads where no other save's does (the finale, the night watch), then the rest.
 const VISIT = ['finale waiting', 'night 2', 'night 4, letters read', 'last finale waiting', 'second loop', 'first start'];
 
 // The saves whose Continue the walk has not played since it sat down with them for that, then those whose
