@@ -1,8 +1,8 @@
 // The screen walker on a few seeds at once: random presses, clicks, mouse moves and waits on every screen it comes
 // to, with no error shown or thrown on any of them, and the main menu reachable through the screens from wherever it
 // stood. The walk explores on purpose, the menus first and the saves and nights after, and should reach the screens
-// below on every seed. Of seeds 1 to 35 all but three do (26 misses the credits, 30 and 35 a night log within
-// the budget), so that check reports and does not fail.
+// below on every seed. Of seeds 1 to 35 all but two do (26 misses the credits, 35 a night log within the
+// budget), so that check reports and does not fail.
 // The walk repeats step for step (its choices and the page's Math.random come from the seed, the clock is stepped,
 // the walker looks only once pictures and fonts have their size and the browser knows what lies under the pointer),
 // so a failure prints a trail that replays with
@@ -38,7 +38,7 @@ for (const [i, seed] of SEEDS.entries()) {
     assert.strictEqual(r.steps, STEPS);
   });
 
-  test(`seed ${seed}: the walk comes to every screen`, { todo: 'seeds 26, 30 and 35 still miss a screen within the budget' }, () => {
+  test(`seed ${seed}: the walk comes to every screen`, { todo: 'seeds 26 and 35 still miss a screen within the budget' }, () => {
     const r = walks[i];
     assert.deepStrictEqual(MAIN.filter((s) => !r.screens.includes(s)), [], `screens seen: ${r.screens.join(', ')}`);
   });

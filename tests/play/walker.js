@@ -383,6 +383,9 @@ function learn(run, snap) {
   }
   for (const name of offer) wayAt(run, snap.screen, name, name.startsWith('start:') ? 'start' : 'click');
   run.offer.set(snap.screen, offer);
+  const ever = run.ever.get(snap.screen) || new Set();
+  for (const name of offer) ever.add(name);
+  run.ever.set(snap.screen, ever);
   run.stay = run.here === snap.screen ? run.stay + 1 : 0;
   run.here = snap.screen;
 }
@@ -778,6 +781,9 @@ function note(trail, screen, m) {
 async function sitDown(run, name) {
   const start = name ? STARTS.find((s) => s.name === name) : run.R.pick(STARTS);
   wayAt(run, 'closed', startWay(start), 'start').tried++;
+  // another save may show buttons a screen showed in an earlier one and not in the last (Select Night's logs, gone
+  // once a new game began): until the walk looks again, a screen offers all it has ever shown
+  for (const [screen, ever] of run.ever) run.offer.set(screen, new Set(ever));
   run.fresh = RETRY;
   run.idle = 0;
   run.sitting = start.name;
@@ -828,7 +834,7 @@ function fail(run, list, screen, error) {
 async function walk(L, { seed = 1, steps = 1000, log = () => {} } = {}) {
   const out = { seed, starts: [], steps: 0, path: [], errors: [], unreachable: [], screens: [], cost: {} };
   const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), trail: [],
-    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(), opened: new Map(),
+    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(), opened: new Map(), ever: new Map(),
     kinds: new Set() };
   try {
     await sitDown(run);
