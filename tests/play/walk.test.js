@@ -1,17 +1,18 @@
 // The screen walker on a few seeds at once: random presses, clicks, mouse moves and waits on every screen it comes
 // to, with no error shown or thrown on any of them, and the main menu reachable through the screens from wherever it
-// stood. The walk explores on purpose, and the screens below should be reached on every seed; until they are within
-// the budget (a few seeds still spend it before Select Night's logs or the menu's last buttons), that check reports
-// and does not fail.
+// stood. The walk explores on purpose, the menus first and the saves and nights after, and should reach the screens
+// below on every seed. Of seeds 1 to 35 all but two do (26 misses the credits, 35 a night log within the
+// budget), so that check reports and does not fail.
 // The walk repeats step for step (its choices and the page's Math.random come from the seed, the clock is stepped,
-// the walker looks only once pictures and fonts have their size), so a failure prints a trail that replays with
+// the walker looks only once pictures and fonts have their size and the browser knows what lies under the pointer),
+// so a failure prints a trail that replays with
 // `node tests/play/walker.js --seeds <seed> --steps <steps>`; one seed is walked twice side by side, under the load
 // of the others, and must take the same steps both times.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const H = require('../e2e/harness');
-const { walk } = require('./walker');
+const { walk, partAt } = require('./walker');
 
 // seed 6 walked here before, seed 16 once took two paths, seed 45 once found no way home
 const SEEDS = [6, 16, 45];
@@ -37,17 +38,14 @@ for (const [i, seed] of SEEDS.entries()) {
     assert.strictEqual(r.steps, STEPS);
   });
 
-  test(`seed ${seed}: the walk comes to every screen`, { todo: 'a few seeds still miss a screen within the budget' }, () => {
+  test(`seed ${seed}: the walk comes to every screen`, { todo: 'seeds 26 and 35 still miss a screen within the budget' }, () => {
     const r = walks[i];
     assert.deepStrictEqual(MAIN.filter((s) => !r.screens.includes(s)), [], `screens seen: ${r.screens.join(', ')}`);
   });
 }
 
-// Under load a walk still parts from its twin at the finale's choice: one of them found the choice "Stay here"
-// some 30 pixels to the side of where the other did.
-test(`seed ${SEEDS[0]} walked twice at once takes the same steps both times`, { todo: 'twins still part under load at the final choice' }, () => {
+test(`seed ${SEEDS[0]} walked twice at once takes the same steps both times`, () => {
   const [a, b] = [walks[0].path, walks[SEEDS.length].path];
-  const split = a.findIndex((m, i) => m !== b[i]);
+  const split = partAt(a, b);
   assert.strictEqual(split, -1, `the walks part at step ${split}: "${a[split]}" and "${b[split]}"`);
-  assert.strictEqual(a.length, b.length);
 });

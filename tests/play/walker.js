@@ -11,7 +11,8 @@
 //        r.steps, r.errors [{ step, screen, error, trail }], r.unreachable [{ step, screen, trail }], r.screens,
 //        r.path (every step's move, as the trail shows it)
 //
-//   node tests/play/walker.js --seeds 1,2,3 --steps 3000      (exits non-zero on any error or unreachable menu)
+//   node tests/play/walker.js --seeds 1,2,3,3 --steps 3000   (the seeds at once, a seed named twice walked twice;
+//                                                            exits non-zero on any error, unreachable menu or twins parted)
 'use strict';
 const { performance } = require('node:perf_hooks');
 const H = require('../e2e/harness');
@@ -106,8 +107,11 @@ async function probe() {
   if (!warned && typeof state !== 'undefined' && state === 'play') sel.push('canvas#gl');
   if (!warned && typeof state !== 'undefined' && state === 'best') sel.push('canvas#gl');
   const targets = [];
+  // a finale's choice still coming in takes no click, as its look tells a player: the walk waits for it, or it
+  // would spend its tries on the choice before it could be taken
+  const entering = (el) => el.dataset.a && el.closest('#fin') && typeof finReady === 'function' && !finReady(el);
   for (const el of document.querySelectorAll(sel.join(','))) {
-    if (el.disabled) continue;
+    if (el.disabled || entering(el)) continue;
     const at = hitAt(el);
     if (at) targets.push({ ...at, label: label(el), range: el.type === 'range' });
   }
@@ -148,7 +152,11 @@ async function probe() {
   const focus = f && f !== document.body && f.closest('#scr, #fin') ? label(f) : '';
   const booted = typeof BIND !== 'undefined';
   const bound = (list) => (booted ? list.map((a) => BIND[a]) : []);
-  return { screen: screenName(warned), live, targets, more, less, away, focus, keys: booted ? Object.values(BIND) : [],
+  // what the panels show, to tell a click that changed something on its screen from one that did nothing
+  const shown = [q('#scr'), q('#fin'), q('#mmb')].map((el) => (el ? el.innerHTML : '')).join('\n');
+  let shows = 0;
+  for (let i = 0; i < shown.length; i++) shows = (Math.imul(shows, 31) + shown.charCodeAt(i)) | 0;
+  return { screen: screenName(warned), shows, live, targets, more, less, away, focus, keys: booted ? Object.values(BIND) : [],
     walk: bound(['fwd', 'back', 'left', 'right']), look: bound(['run', 'lookL', 'lookR', 'lookU', 'lookD', 'use']),
     pause: bound(['pause'])[0] };
 
@@ -295,10 +303,26 @@ function wayOf(label) {
 const SCROLL = 'scroll down';
 const SCROLL_UP = 'scroll up';
 
-// What a button does, whatever it is done to: Enter on any night is one kind.
+// What a button does, whatever it is done to: Enter on any night is one kind. An element known by its id is a kind
+// of its own.
 function kindOf(label) {
-  return label.split('#')[0];
+  return label.startsWith('#') ? label : label.split('#')[0];
 }
+
+// Ways that hold the walk for many steps, a night or a save's progress: the walk takes them once the menus it can
+// reach have nothing new.
+function far(name) {
+  return name.startsWith('start:') || name === 'exit' || INTO_NIGHT.includes(kindOf(name)) || CONTINUE.includes(name);
+}
+
+// Controls on every screen (the music button) do the same everywhere: taken once, they are taken on all screens.
+const EVERYWHERE = ['#mmb'];
+// A panel shown from another place holds the same buttons: what they do is learned once, all but the way back.
+const SAME_PANEL = { 'settings in pause': 'settings' };
+
+// A click that changed nothing may have come before the screen took clicks (one on Licences right after a reload
+// opened nothing): it is tried again before the walk takes it for a button that does nothing here.
+const RETRY = 2;
 
 // What the walk has learned of a screen: each way out it has seen there, how often it took it, where it led.
 function ways(run, screen) {
@@ -307,8 +331,21 @@ function ways(run, screen) {
   return w;
 }
 
+// Every way the walk knows out of a screen, with those learned on its panel elsewhere.
+function waysFrom(run, screen) {
+  const own = [...ways(run, screen)];
+  const panel = SAME_PANEL[screen];
+  return panel ? own.concat([...ways(run, panel)].filter(([name]) => !HOMEWARD.includes(name))) : own;
+}
+
+// Where a way is remembered: on its screen, once for every screen, or on its panel wherever it is shown.
+function placeOf(screen, name) {
+  if (EVERYWHERE.includes(name)) return '*';
+  return SAME_PANEL[screen] && !HOMEWARD.includes(name) ? SAME_PANEL[screen] : screen;
+}
+
 function wayAt(run, screen, name, kind) {
-  const w = ways(run, screen);
+  const w = ways(run, placeOf(screen, name));
   if (!w.has(name)) w.set(name, { kind, tried: 0, leads: new Set() });
   return w.get(name);
 }
@@ -320,19 +357,35 @@ function startWay(start) {
 
 // Notes what the screen shows, and where the last move led.
 function learn(run, snap) {
-  if (run.last && run.last.screen !== snap.screen) wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
+  if (run.last && run.last.screen === snap.screen && run.last.shows !== snap.shows) {
+    wayAt(run, snap.screen, run.last.way, run.last.kind).acts = true;
+  }
+  run.shows = snap.shows;
+  if (run.last && run.last.screen !== snap.screen) {
+    wayAt(run, run.last.screen, run.last.way, run.last.kind).leads.add(snap.screen);
+    if (CONTINUE.includes(run.last.way)) {
+      run.fresh = 0;
+      // the first save's progress may move on in the menus before its Continue is played: it is sat down with again
+      if (run.out.starts.length > 1) {
+        run.played.add(run.sitting);
+        run.opened.set(run.sitting, snap.screen);
+      }
+    }
+  }
   const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
   if (snap.more) offer.add(SCROLL);
   if (snap.less) offer.add(SCROLL_UP);
   if (snap.screen === 'closed') for (const st of STARTS) offer.add(startWay(st));
   // a scroll that brought new buttons into view may bring more: it is a way to try again
-  const known = ways(run, snap.screen);
   const scrolled = run.last && [SCROLL, SCROLL_UP].includes(run.last.way) && run.last.screen === snap.screen;
-  if (scrolled && [...offer].some((name) => !known.has(name))) {
-    for (const name of [SCROLL, SCROLL_UP]) if (known.has(name)) known.get(name).tried = 0;
+  if (scrolled && [...offer].some((name) => !ways(run, placeOf(snap.screen, name)).has(name))) {
+    for (const name of [SCROLL, SCROLL_UP]) wayAt(run, snap.screen, name, 'click').tried = 0;
   }
   for (const name of offer) wayAt(run, snap.screen, name, name.startsWith('start:') ? 'start' : 'click');
   run.offer.set(snap.screen, offer);
+  const ever = run.ever.get(snap.screen) || new Set();
+  for (const name of offer) ever.add(name);
+  run.ever.set(snap.screen, ever);
   run.stay = run.here === snap.screen ? run.stay + 1 : 0;
   run.here = snap.screen;
 }
@@ -346,14 +399,21 @@ function took(run, screen, m) {
   else if (m.kind === 'restart') [way, kind] = [startWay(m.start), 'start'];
   wayAt(run, screen, way, kind).tried++;
   if (m.kind === 'click') run.kinds.add(kindOf(m.label));
-  run.last = { screen, way, kind };
+  run.last = { screen, way, kind, shows: run.shows };
 }
 
 // Ways the screen offered when the walk last saw it and that it has never taken: its buttons in view and those
 // scrolled away. A screen offers different buttons as it is reached from different places (Back on one, gone on
 // another): only what it held last counts, or the walk would go back for a button that is not there.
-function untried(run, screen) {
-  return [...(run.offer.get(screen) || [])].filter((name) => !ways(run, screen).get(name).tried);
+// A new button is worth a way through the screens; a scroll or a second try only when the walk stands there.
+function untried(run, screen, near = false, trip = false) {
+  const scroll = (name) => [SCROLL, SCROLL_UP].includes(name);
+  return [...(run.offer.get(screen) || [])].filter((name) => {
+    if (near && far(name)) return false;
+    const w = wayAt(run, screen, name);
+    if (trip) return !w.tried && !scroll(name);
+    return !w.tried || (w.kind === 'click' && !w.leads.size && !w.acts && w.tried < RETRY && !scroll(name));
+  });
 }
 
 // The move that takes a way now, or null when the screen does not offer it at the moment.
@@ -375,12 +435,13 @@ function moveFor(R, snap, name) {
   return { kind: 'click', label: t.label, x: t.x, y: t.y };
 }
 
-// The first move on the shortest way, through the screens learned so far, to a screen with a way still untried.
-function route(run, snap) {
+// The first move on the shortest way, through the screens learned so far, to a screen with a way still untried;
+// near, only through and toward ways that are not far.
+function route(run, snap, near = false) {
   const seen = new Set([snap.screen]);
   let front = [];
-  for (const [name, w] of ways(run, snap.screen)) {
-    const m = w.leads.size ? moveFor(run.R, snap, name) : null;
+  for (const [name, w] of waysFrom(run, snap.screen)) {
+    const m = w.leads.size && !(near && far(name)) ? moveFor(run.R, snap, name) : null;
     if (m) for (const s of w.leads) front.push({ screen: s, m });
   }
   while (front.length) {
@@ -388,69 +449,123 @@ function route(run, snap) {
     for (const f of front) {
       if (seen.has(f.screen)) continue;
       seen.add(f.screen);
-      if (untried(run, f.screen).length) return f.m;
-      for (const w of ways(run, f.screen).values()) for (const s of w.leads) next.push({ screen: s, m: f.m });
+      if (untried(run, f.screen, near, true).length) return f.m;
+      for (const [name, w] of waysFrom(run, f.screen)) {
+        if (!(near && far(name))) for (const s of w.leads) next.push({ screen: s, m: f.m });
+      }
     }
     front = next;
   }
   return null;
 }
 
-// The saves not yet sat down with, in the order play earns them: the walk plays each one's Continue and moves on
-// to the next before it explores, so that the last save, the one it explores in, is the furthest along it has.
+// The saves in the order the walk sits down with them once the menus have nothing new, each for its Continue:
+// first those whose Continue leads where no other save's does (the finale, the night watch), then the rest.
+const VISIT = ['finale waiting', 'night 2', 'night 4, letters read', 'last finale waiting', 'second loop', 'first start'];
+
+// The saves whose Continue the walk has not played since it sat down with them for that, then those whose
+// Continue opened screens that still hold a button never pressed (a finale's other choices, when the one taken
+// led into a night); each sat down with twice at most.
 function unplayed(run) {
-  return STARTS.filter((st) => !run.out.starts.includes(st.name));
+  const sat = (name) => run.out.starts.filter((n) => n === name).length;
+  const fresh = VISIT.filter((name) => !run.played.has(name));
+  const again = VISIT.filter((name) => run.played.has(name) && unfinished(run, run.opened.get(name)));
+  return fresh.concat(again).filter((name) => sat(name) < 2).map((name) => STARTS.find((st) => st.name === name));
+}
+
+// Whether the screens that follow from this one, short of the main menu, hold a button never pressed.
+function unfinished(run, screen) {
+  const seen = new Set();
+  const todo = [screen];
+  while (todo.length) {
+    const s = todo.pop();
+    if (seen.has(s) || s === 'main menu') continue;
+    seen.add(s);
+    if (untried(run, s, true, true).length) return true;
+    for (const [, w] of waysFrom(run, s)) todo.push(...w.leads);
+  }
+  return false;
 }
 
 // On the way to a save: home, then Exit, then the closed game opened as that player.
 function toSave(run, snap, start) {
   if (snap.screen === 'closed') return { kind: 'restart', start: start.name };
   if (snap.screen === 'main menu') return moveFor(run.R, snap, 'exit');
-  return homeMove(snap, run.R) || (snap.live ? { kind: 'wait', frames: 8 } : null);
+  return homeward(snap, run.R);
+}
+
+// A save's Continue: where the save left off. A click that did not start it is tried again, a few times.
+function goOn(run, snap) {
+  const cont = snap.targets.find((t) => CONTINUE.includes(t.label));
+  run.fresh = cont ? run.fresh - 1 : 0;
+  if (!cont && run.out.starts.length > 1) run.played.add(run.sitting);
+  return cont ? moveFor(run.R, snap, cont.label) : null;
+}
+
+// A way not yet taken on this screen, or null; near, only one that is not far.
+function freshMove(run, snap, near) {
+  const R = run.R;
+  const fresh = untried(run, snap.screen, near).map((n) => moveFor(R, snap, n)).filter(Boolean);
+  if (!fresh.length) return null;
+  // a kind of button never pressed anywhere comes before another of a kind already known (another night's
+  // Enter) and before a scroll that would take the buttons in view away; a night, which holds the walk for
+  // several steps, comes after the rest of the screen, and the way back last. A button scrolled away ranks as
+  // the button, though the wheel comes first.
+  const home = snap.screen !== 'main menu';  // where Select Night is a way on, not back
+  const aim = (m) => m.to || m.label || m.kind;
+  const rank = (m) => ((m.kind === 'click' || m.to ? run.kinds.has(kindOf(aim(m))) : m.kind === 'wheel') ? 1 : 0) +
+    (INTO_NIGHT.includes(kindOf(aim(m))) ? 2 : 0) + (home && HOMEWARD.includes(aim(m)) ? 4 : 0);
+  const best = fresh.filter((m) => rank(m) === Math.min(...fresh.map(rank)));
+  // each kind as likely as another, however many buttons it has (six nights' Enter against one log)
+  const kind = R.pick([...new Set(best.map((m) => kindOf(aim(m))))]);
+  const m = R.pick(best.filter((b) => kindOf(aim(b)) === kind));
+  // a button never pressed is headway; a scroll or a second try is not
+  if (untried(run, snap.screen, near, true).includes(wayOf(aim(m)))) run.idle = 0;
+  return m;
 }
 
 // A step on purpose, or null for a step of random input: a way not yet taken here, else the way toward one, else
 // the way home, where every walk began.
 function purpose(run, snap) {
   const R = run.R;
-  if (snap.screen === 'main menu') run.idle = 0;
-  // a player back at the game goes on where the save left off before anything else, which a random walk through
-  // Select Night would throw away
-  if (run.fresh && snap.screen === 'main menu') {
-    run.fresh = false;
-    const cont = snap.targets.find((t) => CONTINUE.includes(t.label));
-    if (cont) return moveFor(R, snap, cont.label);
+  // a player who came back to the game for a save goes on where it left off before anything else, which a random
+  // walk through Select Night would throw away; the first save waits until the menus are seen
+  if (run.fresh && snap.screen === 'main menu' && run.out.starts.length > 1) {
+    const cont = goOn(run, snap);
+    if (cont) return cont;
   }
   if (R.next() < RANDOM_SHARE) return null;
   if (PLAYING.has(snap.screen) && run.stay < NIGHT_STAY) return null;
+  // the menus first, a step or two each, then the saves and the nights, which take many
+  const here = freshMove(run, snap, true);
+  if (here) return here;
+  // a screen left by its own key or by time (the warning once read, a night's pause) takes that way: a way that led
+  // on from there before may do nothing yet (the warning takes no click until it has been read); a closed game
+  // opens again as the player the walk sits down with next
+  if (HOME[snap.screen] && snap.screen !== 'closed') return homeMove(snap, R);
+  // a screen leads elsewhere from different places (Back, a difficulty chosen from Settings), and a button seen
+  // from afar may be out of reach once there, so a way through the screens can circle: after a few steps on ways
+  // that brought nothing new the walk goes on to what is left
+  const way = run.idle < STUCK && route(run, snap, true);
+  if (way) {
+    run.idle++;
+    return way;
+  }
+  if (run.fresh) {
+    const cont = snap.screen === 'main menu' ? goOn(run, snap) : homeward(snap, R);
+    if (cont) return cont;
+  }
   const next = unplayed(run)[0];
   if (next) return toSave(run, snap, next);
-  const fresh = untried(run, snap.screen).map((n) => moveFor(R, snap, n)).filter(Boolean);
-  if (fresh.length) {
-    // a kind of button never pressed anywhere comes before another of a kind already known (another night's
-    // Enter) and before a scroll that would take the buttons in view away; a night, which holds the walk for
-    // several steps, comes after the rest of the screen, and the way back last. A button scrolled away ranks as
-    // the button, though the wheel comes first.
-    const home = snap.screen !== 'main menu';  // where Select Night is a way on, not back
-    const aim = (m) => m.to || m.label || m.kind;
-    const rank = (m) => ((m.kind === 'click' || m.to ? run.kinds.has(kindOf(aim(m))) : m.kind === 'wheel') ? 1 : 0) +
-      (INTO_NIGHT.includes(kindOf(aim(m))) ? 2 : 0) + (home && HOMEWARD.includes(aim(m)) ? 4 : 0);
-    const best = fresh.filter((m) => rank(m) === Math.min(...fresh.map(rank)));
-    // each kind as likely as another, however many buttons it has (six nights' Enter against one log)
-    const kind = R.pick([...new Set(best.map((m) => kindOf(aim(m))))]);
-    return R.pick(best.filter((m) => kindOf(aim(m)) === kind));
-  }
-  // a screen left by its own key or by time (the warning once read, a night's pause) takes that way
+  const fresh = freshMove(run, snap, false);
+  if (fresh) return fresh;
   if (HOME[snap.screen]) return homeMove(snap, R);
-  // a screen leads elsewhere from different places (Back, a difficulty chosen from Settings), so a way through the
-  // screens can circle: after a few steps on it the walk goes home and looks for its way from there
   if (run.idle++ < STUCK) {
-    const way = route(run, snap);
-    if (way) return way;
+    const farWay = route(run, snap);
+    if (farWay) return farWay;
   }
   if (snap.screen === 'main menu') return null;
-  // a cinematic leads on with time: a decision takes clicks once it has come in
-  return homeMove(snap, R) || (snap.live ? { kind: 'wait', frames: 8 } : null);
+  return homeward(snap, R);
 }
 
 // ---- one walk
@@ -487,7 +602,7 @@ async function openWalk(L, seed, start, cost) {
     query: '?warn', seed, viewport: USUAL,
     storage: { kw_set: CHEAP, ...start.store },
   });
-  const W = { P, page: P.page, vp: USUAL, console: [], cost };
+  const W = { P, page: P.page, vp: USUAL, at: [0, 0], console: [], cost };
   W.page.on('console', (m) => { if (m.type() === 'error') W.console.push(m.text()); });
   return W;
 }
@@ -506,10 +621,19 @@ async function fitWindow(W, screen) {
   return true;
 }
 
+// The pointer moves again to where it stands. What lies under a still pointer changes as the page changes, and the
+// browser finds out at a frame of its own, on the wall clock: one walk saw a finale's panel hovered (and widened)
+// at a look and its twin did not, and a hover's sound draws from Math.random. A move asks the browser at once, so
+// the hover is the same at every look and every stepped frame.
+async function pointAgain(W) {
+  await W.page.mouse.move(Math.min(W.at[0], W.vp.width - 1), Math.min(W.at[1], W.vp.height - 1));
+}
+
 // Frames and wall time (this process's monotonic clock) spent per screen, for the summary: the stepped frames are
 // most of a walk's time.
 async function stepFrames(W, frames, screen) {
   if (frames <= 0) return;
+  await pointAgain(W);
   const t0 = performance.now();
   await H.step(W.page, frames, frameMs(screen));
   const c = W.cost[screen] || (W.cost[screen] = { frames: 0, ms: 0 });
@@ -540,6 +664,7 @@ function wheelIn([x, y, dy]) {
 async function doMove(W, m, snap) {
   const screen = snap.screen;
   const page = W.page;
+  if (m.x !== undefined) W.at = [m.x, m.y];
   if (m.kind === 'click') {
     await page.mouse.click(m.x, m.y);
     await settle(W, snap);
@@ -576,8 +701,11 @@ async function errorsOf(W) {
 
 // What the screen shows, seen in the window that fits it.
 async function look(W) {
+  await pointAgain(W);
   const snap = await W.page.evaluate(probe);
-  return (await fitWindow(W, snap.screen)) ? W.page.evaluate(probe) : snap;
+  if (!(await fitWindow(W, snap.screen))) return snap;
+  await pointAgain(W);
+  return W.page.evaluate(probe);
 }
 
 // ---- the walk home
@@ -599,6 +727,11 @@ const HOME = {
 
 // Buttons that lead toward the menu, best first.
 const HOMEWARD = ['menu', 'back', 'bsback', 'nights', 'resume', 'dif#1', 'xok', 'closeLetter', '#fin'];
+
+// Toward the menu; a cinematic leads on with time (a decision takes clicks once it has come in).
+function homeward(snap, R) {
+  return homeMove(snap, R) || (snap.live ? { kind: 'wait', frames: 8 } : null);
+}
 
 function homeMove(snap, R) {
   const f = HOME[snap.screen];
@@ -622,9 +755,11 @@ function homeMove(snap, R) {
 }
 
 // From wherever the walk stands, the main menu through the screens alone; false when it was not reached.
-async function goHome(W, R, trail) {
+async function goHome(run) {
+  const { W, R, trail } = run;
   for (let i = 0; i < HOME_STEPS; i++) {
     const snap = await look(W);
+    saw(run, snap.screen);
     if (snap.screen === 'main menu') return true;
     const m = homeMove(snap, R) || { kind: 'wait', frames: PLAYING.has(snap.screen) ? 10 : 4 };
     note(trail, snap.screen, m);
@@ -646,7 +781,12 @@ function note(trail, screen, m) {
 async function sitDown(run, name) {
   const start = name ? STARTS.find((s) => s.name === name) : run.R.pick(STARTS);
   wayAt(run, 'closed', startWay(start), 'start').tried++;
-  run.fresh = true;
+  // another save may show buttons a screen showed in an earlier one and not in the last (Select Night's logs, gone
+  // once a new game began): until the walk looks again, a screen offers all it has ever shown
+  for (const [screen, ever] of run.ever) run.offer.set(screen, new Set(ever));
+  run.fresh = RETRY;
+  run.idle = 0;
+  run.sitting = start.name;
   if (run.W) await run.W.P.close();
   run.W = null;
   run.out.starts.push(start.name);
@@ -655,16 +795,21 @@ async function sitDown(run, name) {
   await booted(run.W.page);
 }
 
+// A screen the walk came to, on a step of its own or on its way home (a finale's end card, shown when the walk
+// home began in its credits).
+function saw(run, screen) {
+  if (run.seen.has(screen)) return;
+  run.seen.add(screen);
+  run.log(`seed ${run.seed} step ${run.out.steps}: ${screen}`);
+}
+
 // One step: a move on the screen shown, then a look for errors. False when the walk must stop.
 async function stepOnce(run) {
   const { R, out } = run;
   const snap = await look(run.W);
-  if (!run.seen.has(snap.screen)) {
-    run.seen.add(snap.screen);
-    run.log(`seed ${run.seed} step ${out.steps}: ${snap.screen}`);
-  }
+  saw(run, snap.screen);
   learn(run, snap);
-  const taken = (label) => (ways(run, snap.screen).get(wayOf(label)) || { tried: 0 }).tried;
+  const taken = (label) => wayAt(run, snap.screen, wayOf(label), 'click').tried;
   const m = purpose(run, snap) || nextMove(R, snap, taken, run.W.vp);
   took(run, snap.screen, m);
   note(run.trail, snap.screen, m);
@@ -676,7 +821,7 @@ async function stepOnce(run) {
   if (err) return fail(run, out.errors, snap.screen, err);
   if (out.steps % HOME_EVERY === 0 || out.steps === run.steps) {
     run.last = null;  // the walk home's moves are not learned: it knows its way
-    if (!(await goHome(run.W, R, run.trail))) return fail(run, out.unreachable, (await look(run.W)).screen, 'no way back to the main menu');
+    if (!(await goHome(run))) return fail(run, out.unreachable, (await look(run.W)).screen, 'no way back to the main menu');
   }
   return true;
 }
@@ -689,7 +834,7 @@ function fail(run, list, screen, error) {
 async function walk(L, { seed = 1, steps = 1000, log = () => {} } = {}) {
   const out = { seed, starts: [], steps: 0, path: [], errors: [], unreachable: [], screens: [], cost: {} };
   const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), trail: [],
-    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: false,
+    map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(), opened: new Map(), ever: new Map(),
     kinds: new Set() };
   try {
     await sitDown(run);
@@ -715,6 +860,13 @@ function args(argv) {
   return o;
 }
 
+// The first step where two walks differ, or -1.
+function partAt(a, b) {
+  const n = Math.max(a.length, b.length);
+  for (let i = 0; i < n; i++) if (a[i] !== b[i]) return i;
+  return -1;
+}
+
 function report(r) {
   const lines = [`seed ${r.seed} (${r.starts.join(' / ')}): ${r.steps} steps, ${r.screens.length} screens: ${r.screens.join(', ')}`];
   const cost = Object.entries(r.cost).sort((a, b) => b[1].ms - a[1].ms).slice(0, 6);
@@ -730,11 +882,20 @@ async function main() {
   const L = await H.launch();
   let bad = 0;
   try {
-    for (const seed of o.seeds) {
-      const t0 = performance.now();
+    // the seeds walk at once; a seed named twice walks twice, and both walks must take the same steps
+    const t0 = performance.now();
+    const runs = await Promise.all(o.seeds.map(async (seed) => {
       const r = await walk(L, { seed, steps: o.steps, log: process.env.WALKER_VERBOSE ? console.log : undefined });
       console.log(report(r) + `\n  (${Math.round((performance.now() - t0) / 1000)} s)`);
       if (r.errors.length || r.unreachable.length) bad++;
+      return r;
+    }));
+    for (const [i, r] of runs.entries()) {
+      const twin = runs.slice(0, i).find((t) => t.seed === r.seed);
+      const split = twin ? partAt(twin.path, r.path) : -1;
+      if (split < 0) continue;
+      console.log(`seed ${r.seed} walked twice parts at step ${split}: "${twin.path[split]}" and "${r.path[split]}"`);
+      bad++;
     }
   } finally {
     await L.stop();
@@ -749,4 +910,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { walk, rng, STARTS };
+module.exports = { walk, partAt, rng, STARTS };
