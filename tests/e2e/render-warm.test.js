@@ -1,7 +1,8 @@
 // Nothing is compiled or uploaded once a night is in play: on every night at the automatic tier, through a walk,
-// a turn, the flashlight, the monitor and its cameras, the blackout, a tier step and a kill, the page links no
-// WebGL program and uploads no texture after the first frame of play. Counted on the stepped clock, not timed;
-// the browser's own shaders for the monitor's overlay are counted in a trace, on the real clock.
+// a turn, the flashlight, the monitor and its cameras, the blackout, night 6's webs laid in play, a tier step and
+// a kill, the page links no WebGL program and uploads no texture after the first frame of play. Counted on the
+// stepped clock, not timed; the browser's own shaders for the monitor's overlay are counted in a trace, on the
+// real clock.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -35,6 +36,7 @@ for (const n of [2, 16]) {
         const r = await tour(pg, night);
         assert.equal(r.t0, n <= 4 ? 2 : 3, `night ${night} starts at the machine's tier`);
         assert.deepEqual(r.stepped, [r.t0 - 1, 'play'], `night ${night}: the tier stepped down in play`);
+        if (night === 6) assert.equal(r.webs.drawn, r.webs.laid, `of ${r.webs.laid} webs laid in play, drawn`);
         assert.equal(r.state, 'dead', `night ${night}: the kill played to the death screen`);
         assert.deepEqual([r.links, r.uploads], [0, 0], `night ${night}: ${r.what.join(', ')}`);
       }

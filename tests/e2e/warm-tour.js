@@ -59,6 +59,21 @@ function countsClear() {
   __kwGL.uploads = 0;
   __kwGL.what.length = 0;
 }
+// Night 6: as many webs as the Understudy can have uncut at once, laid in play as it lays them, across the view
+// 3 to 6 m ahead (too far to catch the player); each notes when a frame of play draws it.
+const WEBS_IN_PLAY = [];
+function websInPlay() {
+  const fx = -Math.sin(yaw), fz = -Math.cos(yaw);
+  for (let i = 0; i < NET_MAX; i++) {
+    const d = 3 + (i % 3) * 1.5, s = (Math.floor(i / 3) - 1.5) * 1.2;
+    const n = layNet(cam.position.x + fx * d - fz * s, cam.position.z + fz * d + fx * s, true);
+    n.m.onBeforeRender = () => { n.drawn = true; };
+    WEBS_IN_PLAY.push(n);
+  }
+}
+function websDrawn() {
+  return { laid: WEBS_IN_PLAY.length, drawn: WEBS_IN_PLAY.filter((n) => n.drawn).length };
+}
 // The first unit steps up to the player, in the middle of the view: the kill starts on its next update.
 function unitInFront() {
   if (camNight) {
@@ -103,6 +118,12 @@ async function tour(pg, n) {
     await tap(pg, 'KeyF');
     await tap(pg, 'KeyF');
   }
+  let webs;
+  if (n === 6) {
+    await pg.evaluate(() => websInPlay());
+    await H.step(pg, 30, FAST);
+    webs = await pg.evaluate(() => websDrawn());
+  }
   if (n === 5) {
     await pg.evaluate(() => { bo.t = 0; });
     await H.step(pg, 20, FAST);
@@ -112,7 +133,7 @@ async function tour(pg, n) {
   const stepped = await pg.evaluate(() => [GFX.tier, state]);
   await pg.evaluate(() => unitInFront());
   await H.step(pg, 50, 50);
-  return { t0, stepped, ...(await pg.evaluate(() => countsNow())) };
+  return { t0, stepped, webs, ...(await pg.evaluate(() => countsNow())) };
 }
 
 module.exports = { glCounter, cores, sceneFn, tour, hold, tap, FAST, SLOW };

@@ -123,6 +123,8 @@ test('building night after night disposes the old world and leaks no geometry or
         const old = world;
         level = n;
         build();
+        // As a night starts: the warm-up uploads what the night may show later, such as night 6's spare webs.
+        warmNight();
         renderFrame(sc, cam);
         const geos = new Set();
         sc.traverse((o) => { if (o.geometry) geos.add(o.geometry); });

@@ -9,7 +9,7 @@ const { playNight } = require('./bot');
 const { PLANTS } = require('./playtest');
 
 // The seed of each night's game: a seed the bot won with. A seed replays the same night decision for decision.
-const SEEDS = { 1: 5, 2: 1, 3: 2, 4: 1, 5: 2, 6: 2 };
+const SEEDS = { 1: 5, 2: 1, 3: 2, 4: 1, 5: 2, 6: 3 };
 const NORMAL = 1;
 const REPLAYED = 3; // a night with chases, whose music is timed on the audio clock and draws from Math.random
 

@@ -325,8 +325,9 @@ function warmNight() {
       R.setViewport(0, 0, 1, 1);
       R.render(sc, cam);
     }
-    // The exit's sign turns to this one when the objective is done.
+    // The exit's sign turns to this one when the objective is done; night 6's webs laid in play take these.
     R.initTexture(signTex(true));
+    for (const t of NET_PAINT) R.initTexture(t);
   } finally {
     for (const o of shown) o.visible = false;
     for (const o of culled) o.frustumCulled = true;

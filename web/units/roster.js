@@ -105,6 +105,7 @@ function buildRoster() {
     addDecor(mkWorkTable());
     NETS = [];
     preNets(dif >= 3 ? 4 : 5);
+    paintSpareNets(NET_MAX - NETS.length);
   }
 }
 

@@ -1,9 +1,13 @@
 // World assembly: build() throws the last night away and makes the current one (look, grid, walls,
 // floor, ceiling, props, blood, pipes, items, exit, webs, the player's start). Owns the item records
-// (mkItem), the exit door (mkExit) and the webs (NETS, mkNetMesh, layNet, preNets).
-// Writes world, items, decor, NETS, exitM, exitSign, exitGlow, DRAWN_WALL and the per-night resets.
+// (mkItem), the exit door (mkExit) and the webs (NETS, NET_PAINT, mkNetMesh, layNet, preNets).
+// Writes world, items, decor, NETS, NET_PAINT, exitM, exitSign, exitGlow, DRAWN_WALL and the per-night resets.
 
 let NETS = []; // web records {m, x, z, fade}
+// Night 6's spare web paintings, uploaded while the night is built and taken in turn by the webs laid in play:
+// a web painted on the frame it is laid would upload its texture in the middle of play.
+let NET_PAINT = [];
+let netPaintN = 0;
 
 // Prop makers by night, one drawn at random per propped cell; a maker listed twice is twice as likely.
 const PROPS = {
@@ -70,8 +74,10 @@ function clearWorld() {
   sc.add(world);
   items = [];
   decor = [];
-  // The webs' meshes went with the old world.
+  // The webs' meshes went with the old world; spares no web took are not in it.
   NETS = [];
+  for (const t of NET_PAINT) t.dispose();
+  NET_PAINT = [];
 }
 
 // ---- the night's shell -----------------------------------------------------------------------
@@ -328,9 +334,9 @@ function mkExit() {
 
 // ---- webs ------------------------------------------------------------------------------------
 
-// Twelve spokes and six uneven rings, painted on a canvas of its own; a web's place names its painting.
-function mkNetMesh(x0, z0) {
-  const x = pen('web ' + Math.round(x0) + ',' + Math.round(z0), 256, 256);
+// Twelve spokes and six uneven rings, painted on a canvas of its own from the stream that name starts.
+function paintNet(name) {
+  const x = pen(name, 256, 256);
   x.strokeStyle = 'rgba(215,215,205,.9)';
   x.lineWidth = 2;
   x.translate(128, 128);
@@ -351,16 +357,37 @@ function mkNetMesh(x0, z0) {
     }
     x.stroke();
   }
+  return x.canvas;
+}
+
+// n spare paintings for the webs night 6 lays in play. Their uuids come from the painting stream, so the
+// night lays out as it did without them.
+function paintSpareNets(n) {
+  NET_PAINT = [];
+  netPaintN = 0;
+  for (let k = 0; k < n; k++) {
+    const c = paintNet('web spare ' + k);
+    NET_PAINT.push(fromPaint(() => new THREE.CanvasTexture(c)));
+  }
+}
+
+// A web's own material, as its opacity fades in and out apart from every other web's.
+function mkNetMesh(map) {
   const mat = new THREE.MeshBasicMaterial({
-    map: new THREE.CanvasTexture(x.canvas), transparent: true, opacity: 0.8, side: THREE.DoubleSide, depthWrite: false,
+    map, transparent: true, opacity: 0.8, side: THREE.DoubleSide, depthWrite: false,
   });
   const m = new THREE.Mesh(new THREE.CircleGeometry(1.25, 24), mat);
   m.rotation.x = -Math.PI / 2;
   return m;
 }
 
+// A web that fades in is laid in play and takes the next spare painting, in turn once all are taken; a web
+// laid at assembly is painted for its place.
 function layNet(x, z, fade) {
-  const m = mkNetMesh(x, z);
+  const map = fade && NET_PAINT.length
+    ? NET_PAINT[netPaintN++ % NET_PAINT.length]
+    : new THREE.CanvasTexture(paintNet('web ' + Math.round(x) + ',' + Math.round(z)));
+  const m = mkNetMesh(map);
   m.position.set(x, 0.035, z);
   m.material.opacity = fade ? 0 : 0.8;
   world.add(m);

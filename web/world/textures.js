@@ -41,17 +41,22 @@ function tex(c, rx, ry) {
   return t;
 }
 
-// Looks the key up, else paints once with paint(ctx, w, h) and keeps the result. The engine draws every new
-// object's uuid from Math.random; a texture made on first need would shift what a seeded night draws next, so
-// a kept texture draws its uuid from the painting stream.
+// Looks the key up, else paints once with paint(ctx, w, h) and keeps the result.
 function cached(key, w, h, paint, rx, ry) {
   if (TXC[key]) return TXC[key];
   const x = pen(key, w, h);
   paint(x, w, h);
+  return (TXC[key] = fromPaint(() => tex(x.canvas, rx, ry)));
+}
+
+// What make() returns, with the uuids of the objects it makes drawn from the painting stream. The engine draws
+// every new object's uuid from Math.random; a texture made on first need would shift what a seeded night draws
+// next.
+function fromPaint(make) {
   const game = Math.random;
   Math.random = PR;
   try {
-    return (TXC[key] = tex(x.canvas, rx, ry));
+    return make();
   } finally {
     Math.random = game;
   }
