@@ -89,9 +89,10 @@ function monitorTex() {
 // ---- the office ----------------------------------------------------------------------------
 
 // A shutter hidden above the ceiling (its lower edge at 3.4), with hazard stripes that face both ways (joined into
-// one mesh that moves with it, with the units' parts). Both shutters share their two materials: fewer switches.
-function mkShutter(d, w, dp, steel, haz) {
-  const m = mesh(Bx(w, 3.2, dp), steel, d.x * 4 + 2, 5.0, d.y * 4 + 2, world);
+// one mesh that moves with it, with the units' parts).
+function mkShutter(d, w, dp) {
+  const m = mesh(Bx(w, 3.2, dp), M(0x3a3a3e, { metalness: 0.6, roughness: 0.5 }), d.x * 4 + 2, 5.0, d.y * 4 + 2, world);
+  const haz = M(0xc8a020, { emissive: 0x302400, roughness: 0.6 });
   const sw = w > dp ? [3.84, 0.54] : [0.54, 3.84];
   mesh(Bx(sw[0], 0.22, sw[1]), haz, 0, -1.45, 0, m);
   mesh(Bx(sw[0], 0.1, sw[1]), haz, 0, -0.9, 0, m);
@@ -156,10 +157,8 @@ function mkPoster(t, w, h, x, y, z, ry) {
 
 function buildOffice() {
   DOORS = DOOR_DEF.map((d) => ({ x: d.x, y: d.y, out: d.out, dir: d.dir, closed: false, p: 0, mesh: null }));
-  const steel = M(0x3a3a3e, { metalness: 0.6, roughness: 0.5 });
-  const haz = M(0xc8a020, { emissive: 0x302400, roughness: 0.6 });
-  DOORS[0].mesh = mkShutter(DOORS[0], 0.5, 4, steel, haz);
-  DOORS[1].mesh = mkShutter(DOORS[1], 4, 0.5, steel, haz);
+  DOORS[0].mesh = mkShutter(DOORS[0], 0.5, 4);
+  DOORS[1].mesh = mkShutter(DOORS[1], 4, 0.5);
   for (const d of DOORS) doorY(d);
   // A door cell is never walked through: the shutter only decides whether a unit at it gets in. The walls
   // are drawn already, so the doorway stays open on screen and hides nothing behind it.
