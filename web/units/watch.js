@@ -186,8 +186,10 @@ function toggleDoor(i) {
   noise(0.25, 0.08, 900, 1);
 }
 
+// An open shutter lies wholly above the ceiling: drawn, and in the flashlight's shadow pass, it changed no pixel.
 function doorY(d) {
   d.mesh.position.y = 5.0 - 3.4 * d.p;
+  d.mesh.visible = d.p > 0;
 }
 
 function doorAnim(dt) {

@@ -619,7 +619,9 @@ function build() {
   }
   // Units and their companions: the roster is made here.
   buildRoster();
-  for (const o of [...enemies.map((e) => e.g), ...items.map((i) => i.m)]) joinJoints(o);
+  for (const o of [...enemies.map((e) => e.g), ...items.map((i) => i.m), ...(camNight ? DOORS.map((d) => d.mesh) : [])]) {
+    joinJoints(o);
+  }
   joinStill();
   startPlayer();
   resetNight();

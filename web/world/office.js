@@ -88,7 +88,8 @@ function monitorTex() {
 
 // ---- the office ----------------------------------------------------------------------------
 
-// A shutter hidden above the ceiling (its lower edge at 3.4), with hazard stripes that face both ways.
+// A shutter hidden above the ceiling (its lower edge at 3.4), with hazard stripes that face both ways (joined into
+// one mesh that moves with it, with the units' parts).
 function mkShutter(d, w, dp) {
   const m = mesh(Bx(w, 3.2, dp), M(0x3a3a3e, { metalness: 0.6, roughness: 0.5 }), d.x * 4 + 2, 5.0, d.y * 4 + 2, world);
   const haz = M(0xc8a020, { emissive: 0x302400, roughness: 0.6 });
@@ -158,6 +159,7 @@ function buildOffice() {
   DOORS = DOOR_DEF.map((d) => ({ x: d.x, y: d.y, out: d.out, dir: d.dir, closed: false, p: 0, mesh: null }));
   DOORS[0].mesh = mkShutter(DOORS[0], 0.5, 4);
   DOORS[1].mesh = mkShutter(DOORS[1], 4, 0.5);
+  for (const d of DOORS) doorY(d);
   // A door cell is never walked through: the shutter only decides whether a unit at it gets in. The walls
   // are drawn already, so the doorway stays open on screen and hides nothing behind it.
   for (const d of DOORS) grid[d.y][d.x] = 1;
