@@ -385,7 +385,14 @@ function learn(run, snap) {
         run.played.add(run.sitting);
         run.opened.set(run.sitting, snap.screen);
       }
+      run.story = PLAYING.has(snap.screen) ? '' : run.sitting;
     }
+  }
+  // a Continue that opened a story (a finale) and led on into a night before the menu came back left it unfinished
+  if (snap.screen === 'main menu') run.story = '';
+  else if (run.story && PLAYING.has(snap.screen)) {
+    run.left.add(run.story);
+    run.story = '';
   }
   const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
   if (snap.more) offer.add(SCROLL);
@@ -488,7 +495,8 @@ function unplayed(run) {
   const sat = (name) => run.out.starts.filter((n) => n === name).length;
   const fresh = (list) => list.filter((name) => !run.played.has(name));
   const again = (open) => VISIT.filter((name) => run.played.has(name) && open(run, run.opened.get(name)));
-  const order = fresh(ONLY_THERE).concat(again(leftUnfinished), fresh(VISIT.slice(ONLY_THERE.length)), again(unfinished));
+  const left = VISIT.filter((name) => run.left.has(name));
+  const order = fresh(ONLY_THERE).concat(left, fresh(VISIT.slice(ONLY_THERE.length)), again(unfinished));
   return [...new Set(order)].filter((name) => sat(name) < 2).map((name) => STARTS.find((st) => st.name === name));
 }
 
@@ -508,12 +516,6 @@ function following(run, screen) {
 // Whether the screens that follow from this one, short of the main menu, hold a button never pressed.
 function unfinished(run, screen) {
   return [...following(run, screen)].some((s) => s !== 'main menu' && untried(run, s, true, true).length);
-}
-
-// Whether those screens hold a button never pressed and none of them, short of a night, leads to the main menu.
-function leftUnfinished(run, screen) {
-  const after = following(run, screen);
-  return !after.has('main menu') && unfinished(run, screen);
 }
 
 // On the way to a save: home, then Exit, then the closed game opened as that player.
@@ -563,6 +565,10 @@ function purpose(run, snap) {
     const cont = goOn(run, snap);
     if (cont) return cont;
   }
+  // a closed game with a save still to play opens as that save: a random one sat down with instead (seed 49's first
+  // start) cost the night watch's save its turn
+  const due = snap.screen === 'closed' && unplayed(run)[0];
+  if (due) return toSave(run, snap, due);
   if (R.next() < RANDOM_SHARE) return null;
   if (PLAYING.has(snap.screen) && run.stay < NIGHT_STAY) return null;
   // the menus first, a step or two each, then the saves and the nights, which take many
@@ -865,7 +871,7 @@ async function walk(L, { seed = 1, steps = 1000, log = () => {} } = {}) {
   const out = { seed, starts: [], steps: 0, path: [], errors: [], unreachable: [], screens: [], cost: {} };
   const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), trail: [],
     map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(), opened: new Map(), ever: new Map(),
-    stale: new Set(), kinds: new Set() };
+    stale: new Set(), story: '', left: new Set(), kinds: new Set() };
   try {
     await sitDown(run);
     while (out.steps < steps && (await stepOnce(run)));
