@@ -388,12 +388,6 @@ function learn(run, snap) {
       run.story = PLAYING.has(snap.screen) ? '' : run.sitting;
     }
   }
-  // a Continue that opened a story (a finale) and led on into a night before the menu came back left it unfinished
-  if (snap.screen === 'main menu') run.story = '';
-  else if (run.story && PLAYING.has(snap.screen)) {
-    run.left.add(run.story);
-    run.story = '';
-  }
   const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
   if (snap.more) offer.add(SCROLL);
   if (snap.less) offer.add(SCROLL_UP);
@@ -834,6 +828,13 @@ async function sitDown(run, name) {
 // A screen the walk came to, on a step of its own or on its way home (a finale's end card, shown when the walk
 // home began in its credits).
 function saw(run, screen) {
+  // a Continue that opened a story (a finale) and led on into a night before the menu came back left it
+  // unfinished, on a step or on the walk home
+  if (screen === 'main menu') run.story = '';
+  else if (run.story && PLAYING.has(screen)) {
+    run.left.add(run.story);
+    run.story = '';
+  }
   if (run.seen.has(screen)) return;
   run.seen.add(screen);
   run.log(`seed ${run.seed} step ${run.out.steps}: ${screen}`);
