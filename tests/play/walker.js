@@ -12,7 +12,8 @@
 //        r.path (every step's move, as the trail shows it)
 //
 //   node tests/play/walker.js --seeds 1,2,3,3 --steps 3000   (the seeds at once, a seed named twice walked twice;
-//                                                            exits non-zero on any error, unreachable menu or twins parted)
+//                                                            exits non-zero on any error, unreachable menu, screen of
+//                                                            MAIN missed or twins parted)
 'use strict';
 const { performance } = require('node:perf_hooks');
 const H = require('../e2e/harness');
@@ -37,6 +38,16 @@ const STARTS = [
   { name: 'second loop', store: { kw_j6: '2', kw: '3', kw_c: '2', kw_max: '6', kw_nc: '7', kw_end: '31', kw_ext: '1',
     kw_nm: '1', kw_dif: '4' } },
 ];
+
+// The screens every walk of a few hundred steps comes to: the menus and their panels, a finale with its choice, an
+// ending's credits and end card, a closed game opened again, the night and the night watch.
+const MAIN = ['warning', 'main menu', 'settings', 'controls', 'controls binding', 'difficulty', 'select night', 'night log',
+  'bestiary', 'licences', 'finale', 'final choice', 'credits', 'end card', 'closed', 'play', 'watch'];
+
+// The screens of MAIN a walk did not come to.
+function missed(r) {
+  return MAIN.filter((s) => !r.screens.includes(s));
+}
 
 // Keys a player may hit on any screen, besides the bound ones the page reports.
 const KEYS = ['Escape', 'Enter', 'Space', 'Tab', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
@@ -317,6 +328,10 @@ function far(name) {
 
 // Controls on every screen (the music button) do the same everywhere: taken once, they are taken on all screens.
 const EVERYWHERE = ['#mmb'];
+// Screens whose buttons follow the save's progress (Select Night's open nights and their logs): with every save the
+// walk sits down with they are worth a look again, though they showed nothing new before (a walk that began with
+// the first start saw no log there and never went back for one).
+const BY_SAVE = ['select night'];
 // A panel shown from another place holds the same buttons: what they do is learned once, all but the way back.
 const SAME_PANEL = { 'settings in pause': 'settings' };
 
@@ -370,6 +385,7 @@ function learn(run, snap) {
         run.played.add(run.sitting);
         run.opened.set(run.sitting, snap.screen);
       }
+      run.story = PLAYING.has(snap.screen) ? '' : run.sitting;
     }
   }
   const offer = new Set(snap.targets.concat(snap.away).map((t) => wayOf(t.label)));
@@ -386,6 +402,7 @@ function learn(run, snap) {
   const ever = run.ever.get(snap.screen) || new Set();
   for (const name of offer) ever.add(name);
   run.ever.set(snap.screen, ever);
+  run.stale.delete(snap.screen);
   run.stay = run.here === snap.screen ? run.stay + 1 : 0;
   run.here = snap.screen;
 }
@@ -435,8 +452,8 @@ function moveFor(R, snap, name) {
   return { kind: 'click', label: t.label, x: t.x, y: t.y };
 }
 
-// The first move on the shortest way, through the screens learned so far, to a screen with a way still untried;
-// near, only through and toward ways that are not far.
+// The first move on the shortest way, through the screens learned so far, to a screen with a way still untried or
+// one not looked at since the save changed; near, only through and toward ways that are not far.
 function route(run, snap, near = false) {
   const seen = new Set([snap.screen]);
   let front = [];
@@ -449,7 +466,7 @@ function route(run, snap, near = false) {
     for (const f of front) {
       if (seen.has(f.screen)) continue;
       seen.add(f.screen);
-      if (untried(run, f.screen, near, true).length) return f.m;
+      if (run.stale.has(f.screen) || untried(run, f.screen, near, true).length) return f.m;
       for (const [name, w] of waysFrom(run, f.screen)) {
         if (!(near && far(name))) for (const s of w.leads) next.push({ screen: s, m: f.m });
       }
@@ -461,30 +478,38 @@ function route(run, snap, near = false) {
 
 // The saves in the order the walk sits down with them once the menus have nothing new, each for its Continue:
 // first those whose Continue leads where no other save's does (the finale, the night watch), then the rest.
-const VISIT = ['finale waiting', 'night 2', 'night 4, letters read', 'last finale waiting', 'second loop', 'first start'];
+const ONLY_THERE = ['finale waiting', 'night 2'];
+const VISIT = ONLY_THERE.concat(['night 4, letters read', 'last finale waiting', 'second loop', 'first start']);
 
 // The saves whose Continue the walk has not played since it sat down with them for that, then those whose
-// Continue opened screens that still hold a button never pressed (a finale's other choices, when the one taken
-// led into a night); each sat down with twice at most.
+// Continue opened screens that still hold a button never pressed; each sat down with twice at most. A save whose
+// Continue was left before its story came back to the menu (a finale whose choice led into night 6, away from its
+// ending and credits) comes back right after those that lead where no other does.
 function unplayed(run) {
   const sat = (name) => run.out.starts.filter((n) => n === name).length;
-  const fresh = VISIT.filter((name) => !run.played.has(name));
-  const again = VISIT.filter((name) => run.played.has(name) && unfinished(run, run.opened.get(name)));
-  return fresh.concat(again).filter((name) => sat(name) < 2).map((name) => STARTS.find((st) => st.name === name));
+  const fresh = (list) => list.filter((name) => !run.played.has(name));
+  const again = (open) => VISIT.filter((name) => run.played.has(name) && open(run, run.opened.get(name)));
+  const left = VISIT.filter((name) => run.left.has(name));
+  const order = fresh(ONLY_THERE).concat(left, fresh(VISIT.slice(ONLY_THERE.length)), again(unfinished));
+  return [...new Set(order)].filter((name) => sat(name) < 2).map((name) => STARTS.find((st) => st.name === name));
 }
 
-// Whether the screens that follow from this one, short of the main menu, hold a button never pressed.
-function unfinished(run, screen) {
+// The screens that follow from this one, short of the main menu and of a night.
+function following(run, screen) {
   const seen = new Set();
   const todo = [screen];
   while (todo.length) {
     const s = todo.pop();
-    if (seen.has(s) || s === 'main menu') continue;
+    if (seen.has(s) || PLAYING.has(s)) continue;
     seen.add(s);
-    if (untried(run, s, true, true).length) return true;
-    for (const [, w] of waysFrom(run, s)) todo.push(...w.leads);
+    if (s !== 'main menu') for (const [, w] of waysFrom(run, s)) todo.push(...w.leads);
   }
-  return false;
+  return seen;
+}
+
+// Whether the screens that follow from this one, short of the main menu, hold a button never pressed.
+function unfinished(run, screen) {
+  return [...following(run, screen)].some((s) => s !== 'main menu' && untried(run, s, true, true).length);
 }
 
 // On the way to a save: home, then Exit, then the closed game opened as that player.
@@ -534,6 +559,10 @@ function purpose(run, snap) {
     const cont = goOn(run, snap);
     if (cont) return cont;
   }
+  // a closed game with a save still to play opens as that save: a random one sat down with instead (seed 49's first
+  // start) cost the night watch's save its turn
+  const due = snap.screen === 'closed' && unplayed(run)[0];
+  if (due) return toSave(run, snap, due);
   if (R.next() < RANDOM_SHARE) return null;
   if (PLAYING.has(snap.screen) && run.stay < NIGHT_STAY) return null;
   // the menus first, a step or two each, then the saves and the nights, which take many
@@ -784,6 +813,7 @@ async function sitDown(run, name) {
   // another save may show buttons a screen showed in an earlier one and not in the last (Select Night's logs, gone
   // once a new game began): until the walk looks again, a screen offers all it has ever shown
   for (const [screen, ever] of run.ever) run.offer.set(screen, new Set(ever));
+  for (const screen of BY_SAVE) run.stale.add(screen);
   run.fresh = RETRY;
   run.idle = 0;
   run.sitting = start.name;
@@ -798,6 +828,13 @@ async function sitDown(run, name) {
 // A screen the walk came to, on a step of its own or on its way home (a finale's end card, shown when the walk
 // home began in its credits).
 function saw(run, screen) {
+  // a Continue that opened a story (a finale) and led on into a night before the menu came back left it
+  // unfinished, on a step or on the walk home
+  if (screen === 'main menu') run.story = '';
+  else if (run.story && PLAYING.has(screen)) {
+    run.left.add(run.story);
+    run.story = '';
+  }
   if (run.seen.has(screen)) return;
   run.seen.add(screen);
   run.log(`seed ${run.seed} step ${run.out.steps}: ${screen}`);
@@ -835,7 +872,7 @@ async function walk(L, { seed = 1, steps = 1000, log = () => {} } = {}) {
   const out = { seed, starts: [], steps: 0, path: [], errors: [], unreachable: [], screens: [], cost: {} };
   const run = { L, seed, steps, log, out, R: rng(seed), W: null, seen: new Set(), trail: [],
     map: new Map(), offer: new Map(), last: null, here: '', stay: 0, idle: 0, fresh: 0, sitting: '', played: new Set(), opened: new Map(), ever: new Map(),
-    kinds: new Set() };
+    stale: new Set(), story: '', left: new Set(), kinds: new Set() };
   try {
     await sitDown(run);
     while (out.steps < steps && (await stepOnce(run)));
@@ -871,6 +908,7 @@ function report(r) {
   const lines = [`seed ${r.seed} (${r.starts.join(' / ')}): ${r.steps} steps, ${r.screens.length} screens: ${r.screens.join(', ')}`];
   const cost = Object.entries(r.cost).sort((a, b) => b[1].ms - a[1].ms).slice(0, 6);
   lines.push('  frames: ' + cost.map(([k, c]) => `${k} ${c.frames} (${Math.round(c.ms / 1000)} s)`).join(', '));
+  if (missed(r).length) lines.push('  MISSED ' + missed(r).join(', '));
   for (const e of r.errors.concat(r.unreachable)) {
     lines.push(`  FAIL at step ${e.step} on "${e.screen}": ${e.error}`, ...e.trail.map((t) => '    ' + t));
   }
@@ -887,7 +925,7 @@ async function main() {
     const runs = await Promise.all(o.seeds.map(async (seed) => {
       const r = await walk(L, { seed, steps: o.steps, log: process.env.WALKER_VERBOSE ? console.log : undefined });
       console.log(report(r) + `\n  (${Math.round((performance.now() - t0) / 1000)} s)`);
-      if (r.errors.length || r.unreachable.length) bad++;
+      if (r.errors.length || r.unreachable.length || missed(r).length) bad++;
       return r;
     }));
     for (const [i, r] of runs.entries()) {
@@ -910,4 +948,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { walk, partAt, rng, STARTS };
+module.exports = { walk, partAt, missed, rng, STARTS, MAIN };
