@@ -8,7 +8,7 @@
 const H = require('../tests/e2e/harness');
 const { CHEAP } = require('../tests/e2e/units-scene');
 const { glCounter, sceneFn, FAST } = require('../tests/e2e/warm-tour');
-const { pct } = require('./common');
+const { pct, runBench } = require('./common');
 
 const PLAY = 120;  // frames of play walked and timed
 // frames walked before, half a minute of play: the page's once-a-frame code is optimised only after a few hundred
@@ -103,39 +103,23 @@ function topSites(head) {
     .map(([k, v]) => `${k} ${(v / PLAY / 1024).toFixed(1)} KB`).join('; ');
 }
 
-(async () => {
-  const L = await H.launch();
-  try {
-    const P = await H.openPage(L, {
-      manualClock: true, viewport: CHEAP.viewport, init: [glCounter],
-      storage: { kw: '6', kw_max: '6', kw_j6: '2', kw_set: JSON.stringify({ gfx: 0 }) },
-    });
-    try {
-      const pg = P.page;
-      await pg.addScriptTag({ content: sceneFn + timeFn });
-      await H.step(pg, 3);
-      const cdp = await P.context.newCDPSession(pg);
-      await cdp.send('HeapProfiler.enable');
-      console.log(`hitches: ${PLAY} frames of play walked and turned, then the monitor (night 2) and a kill, ` +
-        '320x180, software WebGL, stepped clock, the automatic tier of this machine');
-      console.log('| night | tier | programs after the first frame | textures after the first frame | median frame ms ' +
-        '| kill longest ms | monitor longest ms | garbage KB per frame | of it the engine\'s | most garbage |');
-      console.log('|---|---|---|---|---|---|---|---|---|---|');
-      for (const n of (process.argv[2] || '1-6').split(',').flatMap(range)) {
-        const r = await night(pg, cdp, n);
-        if (!r.dead) throw new Error(`night ${n}: the kill did not reach the death screen`);
-        console.log(`| ${n} | ${r.tier} | ${r.links} | ${r.uploads} | ${r.median} | ${r.kill} | ` +
-          `${r.mon === null ? '–' : r.mon} | ${r.kb.toFixed(1)} | ${r.engine.toFixed(1)} | ${r.top} |`);
-      }
-      const err = await H.errors(pg);
-      if (err) throw new Error(`page error: ${err}`);
-    } finally {
-      await P.close();
-    }
-  } finally {
-    await L.stop();
+runBench({
+  manualClock: true, viewport: CHEAP.viewport, init: [glCounter],
+  storage: { kw: '6', kw_max: '6', kw_j6: '2', kw_set: JSON.stringify({ gfx: 0 }) },
+}, async (pg) => {
+  await pg.addScriptTag({ content: sceneFn + timeFn });
+  await H.step(pg, 3);
+  const cdp = await pg.context().newCDPSession(pg);
+  await cdp.send('HeapProfiler.enable');
+  console.log(`hitches: ${PLAY} frames of play walked and turned, then the monitor (night 2) and a kill, ` +
+    '320x180, software WebGL, stepped clock, the automatic tier of this machine');
+  console.log('| night | tier | programs after the first frame | textures after the first frame | median frame ms ' +
+    '| kill longest ms | monitor longest ms | garbage KB per frame | of it the engine\'s | most garbage |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|');
+  for (const n of (process.argv[2] || '1-6').split(',').flatMap(range)) {
+    const r = await night(pg, cdp, n);
+    if (!r.dead) throw new Error(`night ${n}: the kill did not reach the death screen`);
+    console.log(`| ${n} | ${r.tier} | ${r.links} | ${r.uploads} | ${r.median} | ${r.kill} | ` +
+      `${r.mon === null ? '–' : r.mon} | ${r.kb.toFixed(1)} | ${r.engine.toFixed(1)} | ${r.top} |`);
   }
-})().catch((e) => {
-  console.error(e);
-  process.exitCode = 1;
 });

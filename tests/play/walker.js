@@ -497,12 +497,12 @@ function unplayed(run) {
 // The screens that follow from this one, short of the main menu and of a night.
 function following(run, screen) {
   const seen = new Set();
-  const todo = [screen];
-  while (todo.length) {
-    const s = todo.pop();
+  const next = [screen];
+  while (next.length) {
+    const s = next.pop();
     if (seen.has(s) || PLAYING.has(s)) continue;
     seen.add(s);
-    if (s !== 'main menu') for (const [, w] of waysFrom(run, s)) todo.push(...w.leads);
+    if (s !== 'main menu') for (const [, w] of waysFrom(run, s)) next.push(...w.leads);
   }
   return seen;
 }
