@@ -1,5 +1,5 @@
-// The page keeps its own lists of what to draw (sorted in place) and hands vector uniforms to WebGL as typed
-// arrays, so a frame leaves less garbage. Neither may change a pixel: every night, from its start and from the
+// The page keeps its own lists of what to draw (sorted in place) and sets float, vector and matrix uniforms
+// through setters of its own, so a frame leaves less garbage. Neither may change a pixel: every night, from its start and from the
 // middle of its map, the play renderer draws exactly what a renderer of the engine's own, with the same
 // settings, draws of the same scene.
 'use strict';
@@ -21,6 +21,11 @@ function twinViews() {
   T.shadowMap.type = R.shadowMap.type;
   const tg = T.getContext();
   const pixels = (r, c) => {
+    // the page's setters take over a program once it is made, as a frame of play does
+    if (r === R) {
+      r.render(sc, cam);
+      unboxUniforms();
+    }
     r.render(sc, cam);
     const px = new Uint8Array(w * h * 4);
     c.readPixels(0, 0, w, h, c.RGBA, c.UNSIGNED_BYTE, px);

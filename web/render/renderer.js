@@ -11,7 +11,6 @@ R.toneMappingExposure = 1.15;
 R.shadowMap.enabled = true;
 R.shadowMap.type = THREE.PCFShadowMap;
 R.domElement.id = 'gl';
-unboxUniforms(R.getContext());
 keepRenderLists(R);
 document.body.insertBefore(R.domElement, document.body.firstChild);
 
@@ -258,6 +257,7 @@ function hideUnseen(cm) {
 
 // Draws s through cm, through the chain when it is on and working; a chain failure falls back for good.
 function renderFrame(s, cm) {
+  unboxUniforms();
   const hid = s === sc ? hideUnseen(cm) : NONE_HID;
   try {
     drawFrame(s, cm);
@@ -346,24 +346,111 @@ function resize() {
   cam.updateProjectionMatrix();
 }
 
-// The engine hands vector uniforms to WebGL as separate numbers, and each one leaving its compiled code is boxed:
-// a few hundred a frame. The array forms take one typed array made here once, with the same float32 rounding.
-function unboxUniforms(gl) {
-  const f2 = new Float32Array(2);
-  const f3 = new Float32Array(3);
-  const f4 = new Float32Array(4);
-  gl.uniform2f = function (at, x, y) {
-    f2[0] = x; f2[1] = y;
-    gl.uniform2fv(at, f2);
-  };
-  gl.uniform3f = function (at, x, y, z) {
-    f3[0] = x; f3[1] = y; f3[2] = z;
-    gl.uniform3fv(at, f3);
-  };
-  gl.uniform4f = function (at, x, y, z, w) {
-    f4[0] = x; f4[1] = y; f4[2] = z; f4[3] = w;
-    gl.uniform4fv(at, f4);
-  };
+// The engine hands float uniforms to WebGL as separate numbers and keeps what it sent in plain arrays that also
+// take booleans, so each number leaving compiled code is boxed: a few hundred a frame. Every program's single
+// floats, vectors and matrices, and its arrays of matrices (the shadows'), get setters of ours: the value is
+// rounded into a Float32Array made once per size, as WebGL would, and sent when it differs from what that uniform
+// last sent (kept rounded in a Float32Array of its own). Vectors are told from colours by the classes' flags
+// first: comparing a number field with undefined boxes it too. Programs are only made while a night is warmed or
+// outside play, so the list is looked over when its length changes.
+const UNBOX = { seen: new WeakSet(), count: -1, f: /** @type {Float32Array[]} */ ([]) };
+
+function unboxUniforms() {
+  const ps = R.info.programs;
+  if (ps.length === UNBOX.count) return;
+  UNBOX.count = ps.length;
+  const gl = R.getContext();
+  const one = { [gl.FLOAT]: [1, setFloat], [gl.FLOAT_VEC2]: [2, setVec2], [gl.FLOAT_VEC3]: [3, setVec3],
+    [gl.FLOAT_VEC4]: [4, setVec4], [gl.FLOAT_MAT3]: [9, setMat3], [gl.FLOAT_MAT4]: [16, setMat4] };
+  for (const p of ps) {
+    if (UNBOX.seen.has(p)) continue;
+    UNBOX.seen.add(p);
+    const us = /** @type {any} */ (p.getUniforms());
+    const n = gl.getProgramParameter(p.program, gl.ACTIVE_UNIFORMS);
+    for (let i = 0; i < n; i++) {
+      const info = gl.getActiveUniform(p.program, i);
+      if (!info) continue;
+      // the engine files 'a[0].b' as map.a.map[0].map.b, and an array 'a[0]' whole as map.a
+      const list = info.name.endsWith(']');
+      const t = list ? (info.type === gl.FLOAT_MAT4 ? [16 * info.size, setMat4s] : null) : one[info.type];
+      const ids = info.name.match(/\w+/g);
+      const u = t && (list ? ids.slice(0, -1) : ids).reduce((c, id) => c && c.map && c.map[id], us);
+      if (!u || !u.cache) continue;
+      // what the engine sent already stays known; NaN never matches, so the first value is sent
+      const c = new Float32Array(t[0]).fill(NaN);
+      if (u.cache.length === t[0]) c.set(u.cache);
+      u.cache = c;
+      u.setValue = t[1];
+      if (!UNBOX.f[t[0]]) UNBOX.f[t[0]] = new Float32Array(t[0]);
+    }
+  }
+}
+
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setFloat(gl, v) {
+  const f = UNBOX.f[1];
+  f[0] = v;
+  if (fresh(this.cache, f)) gl.uniform1fv(this.addr, f);
+}
+
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setVec2(gl, v) {
+  const f = UNBOX.f[2];
+  if (v.isVector2 || v.x !== undefined) { f[0] = v.x; f[1] = v.y; } else { f[0] = v[0]; f[1] = v[1]; }
+  if (fresh(this.cache, f)) gl.uniform2fv(this.addr, f);
+}
+
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setVec3(gl, v) {
+  const f = UNBOX.f[3];
+  if (v.isVector3 || (!v.isColor && v.x !== undefined)) { f[0] = v.x; f[1] = v.y; f[2] = v.z; }
+  else if (v.isColor || v.r !== undefined) { f[0] = v.r; f[1] = v.g; f[2] = v.b; }
+  else { f[0] = v[0]; f[1] = v[1]; f[2] = v[2]; }
+  if (fresh(this.cache, f)) gl.uniform3fv(this.addr, f);
+}
+
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setVec4(gl, v) {
+  const f = UNBOX.f[4];
+  if (v.isVector4 || v.x !== undefined) { f[0] = v.x; f[1] = v.y; f[2] = v.z; f[3] = v.w; }
+  else { f[0] = v[0]; f[1] = v[1]; f[2] = v[2]; f[3] = v[3]; }
+  if (fresh(this.cache, f)) gl.uniform4fv(this.addr, f);
+}
+
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setMat3(gl, v) {
+  const f = copyInto(UNBOX.f[9], v.elements || v, 0);
+  if (fresh(this.cache, f)) gl.uniformMatrix3fv(this.addr, false, f);
+}
+
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setMat4(gl, v) {
+  const f = copyInto(UNBOX.f[16], v.elements || v, 0);
+  if (fresh(this.cache, f)) gl.uniformMatrix4fv(this.addr, false, f);
+}
+
+// An array of matrices, or their elements end to end.
+/** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
+function setMat4s(gl, v) {
+  const f = UNBOX.f[this.cache.length];
+  if (typeof v[0] === 'number') f.set(v);
+  else for (let k = 0; k * 16 < f.length; k++) copyInto(f, v[k].elements, k * 16);
+  if (fresh(this.cache, f)) gl.uniformMatrix4fv(this.addr, false, f);
+}
+
+// f with a matrix's elements from at on (as many as f holds for one matrix: 9 or 16).
+function copyInto(f, e, at) {
+  const n = Math.min(f.length - at, e.length);
+  for (let i = 0; i < n; i++) f[at + i] = e[i];
+  return f;
+}
+
+// Whether f differs from what was last sent (c), which then becomes f.
+function fresh(c, f) {
+  let same = true;
+  for (let i = 0; i < f.length; i++) same = same && c[i] === f[i];
+  if (!same) c.set(f);
+  return !same;
 }
 
 // The engine empties its lists of what to draw by setting their length to 0, which lets their storage go, and
