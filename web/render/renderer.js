@@ -140,6 +140,10 @@ function postInit() {
     c.addPass(new THREE.UnrealBloomPass(
       new THREE.Vector2(Math.floor(innerWidth * bl), Math.floor(innerHeight * bl)), 0.32, 0.6, 0.88));
     c.addPass(new THREE.ShaderPass(GRADE));
+    for (const p of [...c.passes, c.copyPass]) {
+      const q = /** @type {any} */ (p).fsQuad;
+      if (q) ownAttributes(q._mesh.geometry);
+    }
     POST.c = c;
     POST.rp = rp;
     POST.ok = true;
@@ -305,6 +309,7 @@ function warmLooks() {
 function warmNight() {
   const shown = [], culled = [];
   sc.traverse((o) => {
+    if (o.geometry) ownAttributes(o.geometry);
     if (!o.visible && !o.isLight) {
       o.visible = true;
       shown.push(o);
@@ -451,6 +456,20 @@ function fresh(c, f) {
   for (let i = 0; i < f.length; i++) same = same && c[i] === f[i];
   if (!same) c.set(f);
   return !same;
+}
+
+// The engine checks each draw's vertex arrays in a for-in over the geometry's attributes, reading beside them the
+// copy it keeps in a plain object with the same keys. While the two share a hidden class, the browser throws its
+// compiled code for that check away at every draw of another shape (ten times a second on night 2), and the code
+// running meanwhile makes closures and boxes numbers. Attributes held in an object of this kind never share the
+// copy's class. Nights and the post chain's quad are given them as they are warmed or made.
+function Attributes() {}
+
+function ownAttributes(g) {
+  if (g.attributes instanceof Attributes) return;
+  const a = new Attributes();
+  Object.assign(a, g.attributes);
+  g.attributes = a;
 }
 
 // The engine empties its lists of what to draw by setting their length to 0, which lets their storage go, and
