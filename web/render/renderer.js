@@ -358,11 +358,13 @@ function resize() {
 // last sent (kept rounded in a Float32Array of its own). Vectors are told from colours by the classes' flags
 // first: comparing a number field with undefined boxes it too. Programs are only made while a night is warmed or
 // outside play, so the list is looked over when its length changes.
-const UNBOX = { seen: new WeakSet(), count: -1, f: /** @type {Float32Array[]} */ ([]) };
+// list and count: the engine's list of programs as last looked over (a lost context brings a new list).
+const UNBOX = { seen: new WeakSet(), list: null, count: -1, f: /** @type {Float32Array[]} */ ([]) };
 
 function unboxUniforms() {
   const ps = R.info.programs;
-  if (ps.length === UNBOX.count) return;
+  if (ps === UNBOX.list && ps.length === UNBOX.count) return;
+  UNBOX.list = ps;
   UNBOX.count = ps.length;
   const gl = R.getContext();
   const one = { [gl.FLOAT]: [1, setFloat], [gl.FLOAT_VEC2]: [2, setVec2], [gl.FLOAT_VEC3]: [3, setVec3],
@@ -443,7 +445,7 @@ function setMat4s(gl, v) {
   if (fresh(this.cache, f)) gl.uniformMatrix4fv(this.addr, false, f);
 }
 
-// f with a matrix's elements from at on (as many as f holds for one matrix: 9 or 16).
+// Copies a matrix's elements e into f from at on, as many as fit; gives f.
 function copyInto(f, e, at) {
   const n = Math.min(f.length - at, e.length);
   for (let i = 0; i < n; i++) f[at + i] = e[i];
