@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn, stillTimers } = require('./world-scene');
+const { openWorld } = require('./world-scene');
 
 // In the page: night n built, then for each view the bytes that differ between R and a plain engine renderer.
 function twinViews() {
@@ -48,9 +48,8 @@ function twinViews() {
 
 test('every night draws the same pixels through the page\'s lists and uniforms as through the engine\'s', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
+  const P = await openWorld(L);
   try {
-    await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
       const r = await P.page.evaluate(`(${H.seedInit})(${4000 + n}); level = ${n}; (${twinViews})()`);
       for (const v of ['start', 'mid']) {

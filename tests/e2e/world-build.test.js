@@ -4,15 +4,14 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn, stillTimers } = require('./world-scene');
+const { openWorld } = require('./world-scene');
 
 let L;
 let P;
 
 test.before(async () => {
   L = await H.launch();
-  P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
-  await P.page.addScriptTag({ content: censusFn });
+  P = await openWorld(L);
 });
 
 test.after(async () => {

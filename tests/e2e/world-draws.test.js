@@ -11,7 +11,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn, stillTimers } = require('./world-scene');
+const { openWorld } = require('./world-scene');
 
 const MAX_CALLS = 300;
 
@@ -73,9 +73,8 @@ async function sideBySide(P, file, rows) {
 
 test('every night looks the same with its parts joined, and draws its start in at most 300 calls', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
+  const P = await openWorld(L);
   try {
-    await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
       // Seeded and built in one call, so no timer of the page (the menu's rotation) draws in between.
       const build = (join) => P.page.evaluate(`(${H.seedInit})(${1000 + n}); level = ${n}; (${night})(${join})`);
@@ -136,9 +135,8 @@ function hiddenViews(spots) {
 
 test('parts that walls hide are left out of a frame without changing a pixel', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
+  const P = await openWorld(L);
   try {
-    await P.page.addScriptTag({ content: censusFn });
     let hidden = 0;
     for (const n of [1, 2, 3, 4, 5, 6]) {
       const views = await P.page.evaluate(`(${H.seedInit})(${2000 + n}); level = ${n}; (${hiddenViews})(8)`);
@@ -266,9 +264,8 @@ function unitNearViews(spots) {
 
 test('a unit on any floor cell near the viewer is drawn as when nothing is left out', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' } });
+  const P = await openWorld(L);
   try {
-    await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
       const { frames, placed, left, bad } = await P.page.evaluate(`(${H.seedInit})(${3000 + n}); level = ${n}; (${unitNearViews})(4)`);
       console.log(`night ${n}: ${left} of ${placed} units near the viewer left out, in ${frames} views`);

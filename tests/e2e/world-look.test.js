@@ -4,13 +4,12 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const H = require('./harness');
-const { censusFn, stillTimers } = require('./world-scene');
+const { openWorld } = require('./world-scene');
 
 test('each night shows its start in the flashlight and its plan from above', async () => {
   const L = await H.launch();
-  const P = await H.openPage(L, { manualClock: true, init: stillTimers, viewport: { width: 960, height: 540 }, storage: { kw: '1', kw_j6: '2' } });
+  const P = await openWorld(L, { viewport: { width: 960, height: 540 } });
   try {
-    await P.page.addScriptTag({ content: censusFn });
     for (const n of [1, 2, 3, 4, 5, 6]) {
       const start = await P.page.evaluate((n) => {
         level = n;

@@ -161,7 +161,20 @@ function restoreView(k) {
 // Init scripts for a page that tests build nights in: its timers run on the stepped clock, which these tests do
 // not step, so the menu's backdrop rotation (every 13 s of real time) cannot build another night between two
 // calls of a test or draw from the seeded Math.random.
+const H = require('./harness');
 const { timersOnStepClock, intervalsOnStepClock } = require('./step-timers');
 const stillTimers = [timersOnStepClock, intervalsOnStepClock];
 
-module.exports = { censusFn, stillTimers };
+// A page to build nights in: the timers held still, every night open (night 6's save), the helpers above added.
+async function openWorld(L, opts = {}) {
+  const P = await H.openPage(L, { manualClock: true, init: stillTimers, storage: { kw: '1', kw_j6: '2' }, ...opts });
+  try {
+    await P.page.addScriptTag({ content: censusFn });
+  } catch (e) {
+    await P.close();
+    throw e;
+  }
+  return P;
+}
+
+module.exports = { censusFn, stillTimers, openWorld };
