@@ -1,7 +1,7 @@
 // The page keeps its own lists of what to draw (sorted in place) and sets float, vector and matrix uniforms
-// through setters of its own, so a frame leaves less garbage. Neither may change a pixel: every night, from its start and from the
-// middle of its map, the play renderer draws exactly what a renderer of the engine's own, with the same
-// settings, draws of the same scene.
+// through setters of its own, so a frame leaves less garbage. Neither may change a pixel: every night, from its
+// start and from the middle of its map, the play renderer draws exactly what a renderer of the engine's own, with
+// the same settings, draws of the same scene.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');

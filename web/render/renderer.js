@@ -337,6 +337,7 @@ function warmNight() {
     for (const o of shown) o.visible = false;
     for (const o of culled) o.frustumCulled = true;
     spot.castShadow = cast;
+    UNBOX.list = null;
     R.setRenderTarget(null);
     R.setViewport(PREP.view);
     PREP.world = world;
@@ -357,8 +358,8 @@ function resize() {
 // rounded into a Float32Array made once per size, as WebGL would, and sent when it differs from what that uniform
 // last sent (kept rounded in a Float32Array of its own). Vectors are told from colours by the classes' flags
 // first: comparing a number field with undefined boxes it too. Programs are only made while a night is warmed or
-// outside play, so the list is looked over when its length changes.
-// list and count: the engine's list of programs as last looked over (a lost context brings a new list).
+// outside play, so the list is looked over when it changes length, after a warm-up (which may release as many
+// programs as it makes) and after a lost context (which brings a new list).
 const UNBOX = { seen: new WeakSet(), list: null, count: -1, f: /** @type {Float32Array[]} */ ([]) };
 
 function unboxUniforms() {
@@ -462,9 +463,9 @@ function fresh(c, f) {
 
 // The engine checks each draw's vertex arrays in a for-in over the geometry's attributes, reading beside them the
 // copy it keeps in a plain object with the same keys. While the two share a hidden class, the browser throws its
-// compiled code for that check away at every draw of another shape (ten times a second on night 2), and the code
-// running meanwhile makes closures and boxes numbers. Attributes held in an object of this kind never share the
-// copy's class. Nights and the post chain's quad are given them as they are warmed or made.
+// compiled code for that check away at every draw of another shape (ten times a second on night 2) and compiles it
+// again. Attributes held in an object of this kind never share the copy's class. Nights and the post chain's quad
+// are given them as they are warmed or made.
 function Attributes() {}
 
 function ownAttributes(g) {
