@@ -441,12 +441,12 @@ function setMat4(gl, v) {
 /** @this {{ cache: Float32Array, addr: WebGLUniformLocation }} */
 function setMat4s(gl, v) {
   const f = UNBOX.f[this.cache.length];
-  if (typeof v[0] === 'number') f.set(v);
+  if (typeof v[0] === 'number') copyInto(f, v, 0);
   else for (let k = 0; k * 16 < f.length; k++) copyInto(f, v[k].elements, k * 16);
   if (fresh(this.cache, f)) gl.uniformMatrix4fv(this.addr, false, f);
 }
 
-// Copies a matrix's elements e into f from at on, as many as fit; gives f.
+// Copies the numbers e into f from at on, as many as fit; gives f.
 function copyInto(f, e, at) {
   const n = Math.min(f.length - at, e.length);
   for (let i = 0; i < n; i++) f[at + i] = e[i];
